@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "crypto/impl/buffer.h"
+#include "crypto/impl/icrypto.h"
+#include "crypto/impl/ihashed_message_authentication_code.h"
+#include "crypto/impl/ikey.h"
+#include "crypto/impl/ipassword_based_crypto.h"
+
+namespace vlt::crypto::sqlite {
+
+// The vault's crypto side file ("<vault path>-crypto"), 56 bytes, integers little-endian:
+//   0..3 signature | 4..35 verifier | 36..51 salt | 52..55 PBKDF2 rounds
+// A verifier of 32 zero bytes means that no password is set yet. Salt and rounds are
+// written when the file is created and never change.
+//
+// The object reads the file when it is made and creates it when it does not exist. Every
+// write replaces the file whole (temporary file, fsync, rename, fsync of the folder), so a
+// crash leaves either the old or the new content, never a mix. All operations throw
+// SQLite3Exception; file errors carry the engine's I/O result codes.
+//
+// Change of password, crash-safe, driven by the connection:
+//   1. file.SetVerifier(newVerifier); file.SavePending();   // "<side file>-new", synced
+//   2. re-key every page in one transaction;
+//   3. committed: file.CommitPending();   // rename over the side file, folder synced
+//      failed:    file.DiscardPending();
+// A pending file found at the next open is settled by ResolvePendingSideFile before the
+// password is checked.
+class SQLiteCryptoFile {
+public:
+    static constexpr std::size_t kFileSize = 56;
+    static constexpr std::size_t kVerifierSize = 32;
+    static constexpr std::size_t kSaltSize = 16;
+    static constexpr std::uint32_t kSignature = 0x43564C53;  // "SLVC" as stored bytes
+
+    // Reads fileName (the full side-file name); creates it with a new salt, 1500 rounds and
+    // no verifier when it does not exist. A file shorter than 56 bytes: 522 (short read);
+    // a wrong signature: 11; other open or read failures: 14 / 266. Such files are never
+    // replaced.
+    SQLiteCryptoFile(std::string fileName, boost::shared_ptr<ICrypto> crypto,
+                     boost::shared_ptr<IPasswordBasedCrypto> passwordBasedCrypto,
+                     boost::shared_ptr<IHashedMessageAuthenticationCode> hmac);
+    SQLiteCryptoFile(const SQLiteCryptoFile&) = delete;
+    SQLiteCryptoFile& operator=(const SQLiteCryptoFile&) = delete;
+
+    // Reads the side file again (creating it when it does not exist).
+    void Load();
+
+    // HMAC-SHA256 under DeriveKey(password) of signature || salt || rounds (24 bytes).
+    Buffer ComputeVerifier(const SafeString8_t& password) const;
+    // The verifier that a given page key produces under this file's salt and rounds.
+    Buffer ComputeVerifier(const boost::shared_ptr<IKey>& key) const;
+    // The page key: PBKDF2-HMAC-SHA256(password, salt, rounds), 32 bytes.
+    boost::shared_ptr<IKey> DeriveKey(const SafeString8_t& password) const;
+
+    bool HasVerifier() const;
+    bool CheckVerifier(const Buffer& candidate) const;
+    void SetVerifier(const Buffer& verifier);  // 1001 unless 32 bytes; memory only
+
+    // Writes the content to the side file (replaced whole; bytes past the 56th of an
+    // existing file are kept).
+    void Save();
+    // New salt, rounds 1500, zero verifier (memory only).
+    void Reset();
+
+    // The pending side file of a change of password.
+    static std::string PendingFileName(const std::string& sideFileName);
+    // Writes the content to the pending file and syncs it and its folder.
+    void SavePending();
+    // Renames the pending file over the side file and syncs the folder.
+    void CommitPending();
+    // Removes the pending file when there is one.
+    void DiscardPending();
+
+    const std::string& GetFileName() const { return m_fileName; }
+    const Buffer& GetVerifier() const { return m_verifier; }
+    const Buffer& GetSalt() const { return m_salt; }
+    std::uint32_t GetRounds() const { return m_rounds; }
+
+    Buffer NewSalt() const;
+    static std::uint32_t DefaultRounds() { return 1500; }
+
+    // The 56 bytes of the side file for the given content (1001 on wrong sizes).
+    static Buffer Serialize(const Buffer& verifier, const Buffer& salt, std::uint32_t rounds);
+
+private:
+    void Parse(const Buffer& content);
+    void WriteTo(const std::string& target, bool replaceExisting);
+
+    boost::shared_ptr<ICrypto> m_crypto;
+    boost::shared_ptr<IPasswordBasedCrypto> m_passwordBasedCrypto;
+    boost::shared_ptr<IHashedMessageAuthenticationCode> m_hmac;
+    mutable std::mutex m_mutex;  // held from each opening of the side file to its closing
+    std::string m_fileName;
+    Buffer m_verifier;
+    Buffer m_salt;
+    std::uint32_t m_rounds = 0;
+};
+
+}  // namespace vlt::crypto::sqlite
