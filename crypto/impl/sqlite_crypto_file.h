@@ -29,8 +29,8 @@ namespace vlt::crypto::sqlite {
 //   2. re-key every page in one transaction;
 //   3. committed: file.CommitPending();   // rename over the side file, folder synced
 //      failed:    file.DiscardPending();
-// A pending file found at the next open is settled by ResolvePendingSideFile before the
-// password is checked.
+// A pending file found at the next open is settled by ResolvePendingSideFile
+// (pending_side_file.h) before the side file is opened and the password checked.
 class SQLiteCryptoFile {
 public:
     static constexpr std::size_t kFileSize = 56;
@@ -50,6 +50,12 @@ public:
 
     // Reads the side file again (creating it when it does not exist).
     void Load();
+
+    // Parses 56 bytes of side-file content (1001 unless 56 bytes, 11 for a wrong signature).
+    static void ParseContent(const Buffer& content, Buffer& verifier, Buffer& salt, std::uint32_t& rounds);
+    // The verifier that key produces under the given salt and rounds.
+    static Buffer ComputeVerifier(const IHashedMessageAuthenticationCode& hmac, const boost::shared_ptr<IKey>& key,
+                                  const Buffer& salt, std::uint32_t rounds);
 
     // HMAC-SHA256 under DeriveKey(password) of signature || salt || rounds (24 bytes).
     Buffer ComputeVerifier(const SafeString8_t& password) const;
@@ -90,7 +96,8 @@ public:
 
 private:
     void Parse(const Buffer& content);
-    void WriteTo(const std::string& target, bool replaceExisting);
+    // The file's new content: the 56 bytes, then whatever the side file holds past them.
+    Buffer ContentToWrite() const;
 
     boost::shared_ptr<ICrypto> m_crypto;
     boost::shared_ptr<IPasswordBasedCrypto> m_passwordBasedCrypto;

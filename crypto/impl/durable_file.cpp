@@ -1,0 +1,146 @@
+#include "crypto/impl/durable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "crypto/impl/sqlite3_exception.h"
+
+namespace vlt::crypto::sqlite {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    int Close() {
+        int result = 0;
+        if (m_fd >= 0) {
+            result = ::close(m_fd);
+            m_fd = -1;
+        }
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    if (slash == 0) {
+        return "/";
+    }
+    return path.substr(0, slash);
+}
+
+void SyncFolderOf(const std::string& path) {
+    FileDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0 || ::fsync(folder.Get()) != 0) {
+        throw SQLite3Exception(kSqliteIoErrDirFsync);
+    }
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t result = ::write(fd, data + written, size - written);
+        if (result < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadFileHead(const std::string& path, std::size_t maxBytes, Buffer& content) {
+    content.clear();
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        throw SQLite3Exception(kSqliteCantOpen);
+    }
+    content.resize(maxBytes);
+    std::size_t got = 0;
+    while (got < maxBytes) {
+        const ssize_t result = ::read(file.Get(), content.data() + got, maxBytes - got);
+        if (result < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            content.clear();
+            throw SQLite3Exception(kSqliteIoErrRead);
+        }
+        if (result == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(result);
+    }
+    content.resize(got);
+    return true;
+}
+
+void ReplaceFileDurably(const std::string& path, const Buffer& content) {
+    std::string pattern = path + "-tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkstemp creates the file with mode 0600 and a name no other writer uses.
+    FileDescriptor file(::mkstemp(name.data()));
+    if (file.Get() < 0) {
+        throw SQLite3Exception(kSqliteCantOpen);
+    }
+    const std::string temporary(name.data());
+    ::fchmod(file.Get(), S_IRUSR | S_IWUSR);
+    std::int32_t failure = 0;
+    if (!WriteAll(file.Get(), content.data(), content.size())) {
+        failure = kSqliteIoErrWrite;
+    } else if (::fsync(file.Get()) != 0) {
+        failure = kSqliteIoErrFsync;
+    }
+    if (file.Close() != 0 && failure == 0) {
+        failure = kSqliteIoErrWrite;
+    }
+    if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        failure = kSqliteIoErr;
+    }
+    if (failure != 0) {
+        ::unlink(temporary.c_str());
+        throw SQLite3Exception(failure);
+    }
+    SyncFolderOf(path);
+}
+
+void RenameDurably(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        throw SQLite3Exception(kSqliteIoErr);
+    }
+    SyncFolderOf(to);
+}
+
+void RemoveDurably(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) {
+            return;
+        }
+        throw SQLite3Exception(kSqliteIoErrDelete);
+    }
+    SyncFolderOf(path);
+}
+
+}  // namespace vlt::crypto::sqlite

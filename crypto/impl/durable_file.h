@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "crypto/impl/buffer.h"
+
+namespace vlt::crypto::sqlite {
+
+// Plain POSIX file operations of the side file, with the durability the vault needs:
+// a file is replaced by writing a temporary file beside it, syncing it, renaming it over
+// the target and syncing the folder. Failures throw SQLite3Exception with the engine's
+// I/O result codes.
+
+// Reads up to maxBytes from the start of path into content. Returns false, leaving content
+// empty, when the file does not exist; other failures throw 14 (cannot open) or 266 (read).
+bool ReadFileHead(const std::string& path, std::size_t maxBytes, Buffer& content);
+
+// Replaces path whole with content (mode 0600): temporary file, fsync, rename, fsync of
+// the folder.
+void ReplaceFileDurably(const std::string& path, const Buffer& content);
+
+// Renames from over to and syncs the folder (10 when from is missing or the rename fails).
+void RenameDurably(const std::string& from, const std::string& to);
+
+// Removes path when it exists and syncs the folder.
+void RemoveDurably(const std::string& path);
+
+}  // namespace vlt::crypto::sqlite
