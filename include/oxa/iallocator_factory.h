@@ -7,6 +7,9 @@
 
 namespace oxa {
 
+// The framework's allocator factory (services::AllocatorFactory).
+inline constexpr clsid_t kClsidAllocatorFactory = 0x50346620u;
+
 class IAllocatorFactory : public IObject {
  public:
   OXA_INTERFACE_ID(0x8b877874u);

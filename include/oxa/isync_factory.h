@@ -5,6 +5,9 @@
 
 namespace oxa {
 
+// The framework's sync-objects factory (services::SyncFactory).
+inline constexpr clsid_t kClsidSyncFactory = 0xcfc85774u;
+
 class ISyncFactory : public IObject {
  public:
   OXA_INTERFACE_ID(0x4ecb4ca0u);

@@ -6,6 +6,9 @@
 
 namespace oxa {
 
+// The framework's provider (services::ThreadSharedContextProvider).
+inline constexpr clsid_t kClsidThreadSharedContextProvider = 0x4887d3f5u;
+
 class IThreadSharedContextProvider : public IObject {
  public:
   OXA_INTERFACE_ID(0xdcf1a7dfu);
