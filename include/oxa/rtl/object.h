@@ -150,6 +150,7 @@ struct SimpleObjectFactory {
     ObjectT* object = nullptr;
     const result_t r = CreateInstance<ObjectT>(locator, &object);
     if (r < 0) return r;
+    if (!object) return eUnexpected;  // never: success stores the object
     const result_t q = object->QueryInterface(iid, out);
     object->Release();
     return q;
@@ -280,6 +281,7 @@ result_t CreateObject(IServiceLocator* locator, ObjectT** out, Args&&... args) n
   ObjectT* object = nullptr;
   const result_t r = ObjectT::Create(locator, &object, std::forward<Args>(args)...);
   if (r < 0) return r;
+  if (!object) return eUnexpected;  // never: success stores the object
   const result_t f = detail::FinishObjectConstruction(locator, object);
   if (f < 0) return f;
   *out = object;
@@ -302,6 +304,7 @@ result_t CreateObjectInstance(IServiceLocator* locator, iid_t iid, void** out) n
   ObjectT* object = nullptr;
   const result_t r = ObjectT::Create(locator, &object);
   if (r < 0) return r;
+  if (!object) return eUnexpected;  // never: success stores the object
   const result_t f = detail::FinishObjectConstruction(locator, object);
   if (f < 0) return f;
   const result_t q = object->QueryInterface(iid, out);

@@ -75,9 +75,10 @@ class ObjectWithWeakReferences final : public detail::ObjectModuleAutoLock, publ
     WeakObject* weak = nullptr;
     result_t r = WeakObject::Create(locator, &weak);
     if (r < 0) return r;
+    if (!weak) return eUnexpected;  // never: success stores the object
     ObjectWithWeakReferences* object = nullptr;
     r = Policy::CreateInstance(locator, &object, std::forward<Args>(args)...);
-    if (r < 0) {
+    if (r < 0 || !object) {
       weak->Release();
       return r;
     }
