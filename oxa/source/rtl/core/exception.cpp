@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <typeinfo>
 
-#include "multibyte_text.h"
 #include "oxa/rtl/result_code_text.h"
+#include "oxa/rtl/text_conversion.h"
 
 namespace oxa {
 
@@ -21,8 +21,14 @@ void AppendHex8(string16_t& target, std::uint32_t value) {
   AppendAscii(target, digits);
 }
 
+// Appends the UTF-16 form of a narrow text in the current multibyte encoding (null counts
+// as empty); a text that does not decode throws std::bad_cast.
 void AppendMultibyteOrThrow(string16_t& target, const char* text) {
-  if (!detail::AppendMultibyteAsUtf16(target, text)) throw std::bad_cast();
+  if (!text) return;
+  const types::range_t<const char*> source(text, text + std::char_traits<char>::length(text));
+  if (Failed(detail::ConvertToContainer<text::MbCharConverter, text::Utf16CharConverter>::Do(source, target,
+                                                                                              target.size())))
+    throw std::bad_cast();
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "multibyte_text.h"
 #include "oxa/rtl/exception.h"
+#include "oxa/rtl/text_conversion.h"
 
 namespace oxa {
 namespace detail {
@@ -232,7 +232,7 @@ void AppendDisplayText(detail::TraceStream& s, const Exception& e) noexcept {
   try {
     const string16_t text = e.DisplayText();
     std::string narrow;
-    if (detail::Utf16ToMultibyte(text.data(), text.size(), narrow)) {
+    if (Succeeded(text::Convert(text, narrow))) {
       s.Append(narrow.data(), static_cast<std::uint32_t>(narrow.size()));
       return;
     }
