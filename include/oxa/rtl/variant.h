@@ -159,7 +159,9 @@ class variant_t {
                   std::is_same_v<V, byte_vector_t>) {
       if (type_ == kind) {
         try {
-          *slot<V>() = std::forward<T>(value);
+          // Copy-assign so that the held string or vector keeps its storage when it
+          // has the same allocator.
+          *slot<V>() = static_cast<const V&>(value);
         } catch (...) {
           // The held value is still whole: release it and leave the variant empty.
           destroy();
