@@ -5,6 +5,9 @@
 
 namespace oxa {
 
+// Class id of oxa::services::RootServiceLocator, the root of a process's services.
+inline constexpr clsid_t kClsidRootServiceLocator = 0x27c14243u;
+
 class IServiceLocator : public IObject {
  public:
   OXA_INTERFACE_ID(0x84b5bc07u);
