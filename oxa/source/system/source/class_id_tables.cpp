@@ -1,0 +1,103 @@
+#include "class_id_tables.h"
+
+#include "alloc_std.h"
+#include "allocator_factory.h"
+#include "channelless_tracer.h"
+#include "oxa/iglobal_psfactory_registry.h"
+#include "oxa/imemory_cache_manager.h"
+#include "oxa/ipsfactory_registry2.h"
+#include "oxa/ithread_manager.h"
+#include "oxa/ithread_pool.h"
+#include "oxa/ithread_shared_context_provider.h"
+#include "oxa/itimer.h"
+#include "oxa/rtl/object.h"
+#include "oxa/system/memory_cache_manager_factory.h"
+#include "oxa/system/timer_factory.h"
+#include "oxa_service_ps_factory_registry.h"
+#include "ps_factory_registry_impl.h"
+#include "root_service_locator_factory.h"
+#include "sync_factory.h"
+#include "thread_shared_context_provider.h"
+#include "threadpool/thread_manager.h"
+#include "threadpool/thread_pool.h"
+
+namespace oxa::services {
+
+namespace {
+
+// A fresh heap class factory of T, queried for IObjectFactory.
+template <class T, class ObjectT = default_object_t<T>>
+result_t MakeFactory(IServiceLocator* locator, IObjectFactory** out) noexcept {
+  return CreateClassFactory<T, ObjectT>(locator, iid_of<IObjectFactory>, reinterpret_cast<void**>(out));
+}
+
+result_t NotServed(IObjectFactory** out) noexcept {
+  *out = nullptr;
+  return eNotImplemented;
+}
+
+}  // namespace
+
+result_t GetSerializationObjectFactory(IServiceLocator*, clsid_t clsid, IObjectFactory** out) {
+  // The serialization classes are not part of this build of the module yet; their class
+  // ids are 0x0d08a85c, 0x3138f78d, 0x51efb850, 0x624d978f, 0x6332d8fd, 0x66053a85,
+  // 0x79131e29, 0x7bbedf0d and 0xa5fd79b7.
+  (void)clsid;
+  return NotServed(out);
+}
+
+result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
+  if (clsid == kClsidMemoryCacheManager)
+    return CreateMemoryCacheManagerFactory(locator, iid_of<IObjectFactory>, reinterpret_cast<void**>(out));
+  if (clsid == kClsidThreadPool1) return MakeFactory<ThreadPool>(locator, out);
+
+  const result_t timer = GetTimerObjectFactory(clsid, out);
+  if (timer != eNotImplemented) return timer;
+
+  switch (clsid) {
+    case tracer::kClsidTracer:
+      return MakeFactory<tracer::TracerImpl, Object<tracer::TracerImpl, LocatorObjectFactory>>(locator, out);
+    case kClsidThreadSharedContextProvider:
+      return MakeFactory<ThreadSharedContextProvider>(locator, out);
+    case kClsidAllocatorFactory:
+      return MakeFactory<AllocatorFactory>(locator, out);
+    case kClsidPSFactoryRegistry:
+      return MakeFactory<PSFactoryRegistryImpl, Object<PSFactoryRegistryImpl, LocatorObjectFactory>>(
+          locator, out);
+    case kClsidThreadManager:
+      return MakeFactory<threadpool::ThreadManager>(locator, out);
+    case kClsidSyncFactory:
+      return MakeFactory<SyncFactory>(locator, out);
+    // Classes of the tracing, scheduling and descriptor areas, not part of this build of
+    // the module yet: 0x3d3c6b28, 0x45d26b24, 0x50bcfefb, 0x525425f5, 0x9ec3658a,
+    // 0xa762e747, 0xb493890b, 0xc916b7e2, 0xca52fe06, 0xd175b2a3, 0xd7f83506, 0xe7e1f030,
+    // 0xe8a0f48b.
+    default:
+      return NotServed(out);
+  }
+}
+
+result_t GetRemotingObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
+  if (clsid != kClsidOxaServicePSFactoryRegistry) return NotServed(out);
+  return MakeFactory<OxaServicePSFactoryRegistry, Object<OxaServicePSFactoryRegistry, LocatorObjectFactory>>(
+      locator, out);
+}
+
+result_t GetRootLocatorObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
+  if (clsid != kClsidRootServiceLocator) return NotServed(out);
+  return SimpleObjectFactory::CreateInstance<Object<RootServiceLocatorFactory, SimpleObjectFactory>>(
+      locator, iid_of<IObjectFactory>, reinterpret_cast<void**>(out));
+}
+
+result_t GetModuleObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
+  if (!out) return eInvalidArgument;
+  for (ClassIdTable table : {GetSerializationObjectFactory, GetCoreServicesObjectFactory,
+                             GetRemotingObjectFactory, GetRootLocatorObjectFactory}) {
+    const result_t r = table(locator, clsid, out);
+    if (r != eNotImplemented) return r;
+  }
+  *out = nullptr;
+  return eNotImplemented;
+}
+
+}  // namespace oxa::services
