@@ -13,8 +13,11 @@
 namespace oxa {
 namespace detail {
 
+// Hidden visibility keeps the counter private to each shared library even when a module
+// is built without hidden-by-default visibility (a template's static member would
+// otherwise be a unique symbol that the dynamic linker merges across libraries).
 template <class Dummy>
-struct ObjectModuleBase {
+struct __attribute__((visibility("hidden"))) ObjectModuleBase {
   static std::atomic<std::int32_t> m_ref;
 };
 
