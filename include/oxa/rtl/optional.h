@@ -15,13 +15,13 @@ class optional_t {
  public:
   using value_type = T;
 
-  optional_t() noexcept {}
-  optional_t(const T& value) { construct(value); }  // NOLINT: implicit like std::optional
-  optional_t(T&& value) { construct(std::move(value)); }  // NOLINT
-  optional_t(const optional_t& other) {
+  optional_t() noexcept : empty_() {}
+  optional_t(const T& value) : empty_() { construct(value); }  // NOLINT: implicit like std::optional
+  optional_t(T&& value) : empty_() { construct(std::move(value)); }  // NOLINT
+  optional_t(const optional_t& other) : empty_() {
     if (other.initialized_) construct(other.value_);
   }
-  optional_t(optional_t&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
+  optional_t(optional_t&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : empty_() {
     if (other.initialized_) construct(std::move(other.value_));
   }
   ~optional_t() { reset(); }
@@ -111,6 +111,7 @@ class optional_t {
   }
 
   union {
+    char empty_;
     T value_;
   };
   bool initialized_ = false;
