@@ -65,7 +65,7 @@ constexpr BuiltInService kBuiltIns[] = {
      "OXA XML Storage Factory", false},
     {kIidXmlStorageFactory2, kClsidXmlStorageFactory2, GetSerializationObjectFactory,
      "OXA XML Storage Factory 2", false},
-    {iid_of<IThreadPool>, kClsidThreadPool1, GetCoreServicesObjectFactory, "OXA ThreadPool1", false},
+    {iid_of<IThreadPool>, kClsidThreadPool1, GetCoreServicesObjectFactory, "OXA ThreadPool1", true},
     {iid_of<ISyncFactory>, kClsidSyncFactory, GetCoreServicesObjectFactory,
      "OXA Sync objects Factory", true},
     {iid_of<IAllocatorFactory>, kClsidAllocatorFactory, GetCoreServicesObjectFactory,
