@@ -86,6 +86,14 @@ class vector_t {
     return *this;
   }
 
+  // Replaces the contents with the elements of [first, last) (the source may lie inside
+  // this vector); the allocator stays.
+  template <class It, class = std::enable_if_t<!std::is_integral_v<It>>>
+  void assign(It first, It last) {
+    vector_t items(first, last, alloc_.get());
+    swap(items);
+  }
+
   // --- access -------------------------------------------------------------------------
 
   iterator begin() noexcept { return begin_; }

@@ -126,6 +126,8 @@ TEST(FrameworkVector, ResizeZeroFillsAndKeepsContents) {
   EXPECT_EQ(bytes, (vector_t<std::uint8_t>{1, 9, 8, 2}));
   bytes.append(bytes.begin(), bytes.end());  // own elements
   EXPECT_EQ(bytes, (vector_t<std::uint8_t>{1, 9, 8, 2, 1, 9, 8, 2}));
+  bytes.assign(bytes.begin() + 1, bytes.begin() + 3);
+  EXPECT_EQ(bytes, (vector_t<std::uint8_t>{9, 8}));
 }
 
 TEST(FrameworkVector, AllocationFailureKeepsTheElements) {
