@@ -1,6 +1,7 @@
 #include "crypto/impl/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,11 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return m_fd; }
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     int Close() {
         int result = 0;
         if (m_fd >= 0) {
@@ -96,7 +102,56 @@ bool ReadFileHead(const std::string& path, std::size_t maxBytes, Buffer& content
     return true;
 }
 
-void ReplaceFileDurably(const std::string& path, const Buffer& content) {
+void FileLock::Release() {
+    if (m_fd >= 0) {
+        ::close(m_fd);  // closing the last descriptor of the open releases the lock
+        m_fd = -1;
+    }
+}
+
+void FileLock::Adopt(int fd) {
+    Release();
+    m_fd = fd;
+}
+
+bool WaitForFileLock(const std::string& path, FileLock& lock) {
+    lock.Release();
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) {
+                return false;
+            }
+            throw SQLite3Exception(kSqliteCantOpen);
+        }
+        FileDescriptor file(fd);
+        while (::flock(file.Get(), LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                throw SQLite3Exception(kSqliteIoErr);
+            }
+        }
+        // The holder may have renamed or removed the file meanwhile: the lock counts only
+        // when the name still refers to the locked file.
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(file.Get(), &locked) != 0) {
+            throw SQLite3Exception(kSqliteIoErr);
+        }
+        if (::stat(path.c_str(), &named) != 0) {
+            if (errno == ENOENT) {
+                return false;
+            }
+            throw SQLite3Exception(kSqliteIoErr);
+        }
+        if (locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            lock.Adopt(fd);
+            (void)file.Release();
+            return true;
+        }
+    }
+}
+
+void ReplaceFileDurably(const std::string& path, const Buffer& content, FileLock* lock) {
     std::string pattern = path + "-tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -108,12 +163,14 @@ void ReplaceFileDurably(const std::string& path, const Buffer& content) {
     const std::string temporary(name.data());
     ::fchmod(file.Get(), S_IRUSR | S_IWUSR);
     std::int32_t failure = 0;
-    if (!WriteAll(file.Get(), content.data(), content.size())) {
+    if (lock != nullptr && ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        failure = kSqliteIoErr;  // nobody else knows this new file: the lock cannot be busy
+    } else if (!WriteAll(file.Get(), content.data(), content.size())) {
         failure = kSqliteIoErrWrite;
     } else if (::fsync(file.Get()) != 0) {
         failure = kSqliteIoErrFsync;
     }
-    if (file.Close() != 0 && failure == 0) {
+    if (lock == nullptr && file.Close() != 0 && failure == 0) {
         failure = kSqliteIoErrWrite;
     }
     if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -122,6 +179,9 @@ void ReplaceFileDurably(const std::string& path, const Buffer& content) {
     if (failure != 0) {
         ::unlink(temporary.c_str());
         throw SQLite3Exception(failure);
+    }
+    if (lock != nullptr) {
+        lock->Adopt(file.Release());
     }
     SyncFolderOf(path);
 }

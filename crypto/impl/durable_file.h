@@ -16,9 +16,32 @@ namespace vlt::crypto::sqlite {
 // empty, when the file does not exist; other failures throw 14 (cannot open) or 266 (read).
 bool ReadFileHead(const std::string& path, std::size_t maxBytes, Buffer& content);
 
+// An exclusive advisory lock (flock) on one file, held while the object holds it. Locks of
+// separate opens conflict also within one process.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { Release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+    void Release();
+    // Takes over an open descriptor that already holds the lock.
+    void Adopt(int fd);
+
+private:
+    int m_fd = -1;
+};
+
 // Replaces path whole with content (mode 0600): temporary file, fsync, rename, fsync of
-// the folder.
-void ReplaceFileDurably(const std::string& path, const Buffer& content);
+// the folder. With lock, the new file is locked before it appears under path and lock
+// holds it afterwards.
+void ReplaceFileDurably(const std::string& path, const Buffer& content, FileLock* lock = nullptr);
+
+// Waits until no one else holds path's lock and takes it. Returns false when path does
+// not exist (also when it went away while waiting).
+bool WaitForFileLock(const std::string& path, FileLock& lock);
 
 // Renames from over to and syncs the folder (10 when from is missing or the rename fails).
 void RenameDurably(const std::string& from, const std::string& to);

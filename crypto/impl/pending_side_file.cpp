@@ -65,6 +65,12 @@ PendingSideFile Resolve(const std::string& sideFileName, const KeyFor& keyFor, c
         throw SQLite3Exception(kInvalidArguments);
     }
     const std::string pendingName = SQLiteCryptoFile::PendingFileName(sideFileName);
+    // A change of password that is still running holds the pending file's lock: wait for
+    // it to end, and settle only what a finished or crashed change left behind.
+    FileLock lock;
+    if (!WaitForFileLock(pendingName, lock)) {
+        return PendingSideFile::None;
+    }
     SideFileContent pending;
     switch (ReadSideFile(pendingName, pending)) {
         case ReadOutcome::Missing:

@@ -165,17 +165,19 @@ std::string SQLiteCryptoFile::PendingFileName(const std::string& sideFileName) {
 
 void SQLiteCryptoFile::SavePending() {
     std::lock_guard<std::mutex> guard(m_mutex);
-    ReplaceFileDurably(PendingFileName(m_fileName), ContentToWrite());
+    ReplaceFileDurably(PendingFileName(m_fileName), ContentToWrite(), &m_pendingLock);
 }
 
 void SQLiteCryptoFile::CommitPending() {
     std::lock_guard<std::mutex> guard(m_mutex);
     RenameDurably(PendingFileName(m_fileName), m_fileName);
+    m_pendingLock.Release();
 }
 
 void SQLiteCryptoFile::DiscardPending() {
     std::lock_guard<std::mutex> guard(m_mutex);
     RemoveDurably(PendingFileName(m_fileName));
+    m_pendingLock.Release();
 }
 
 }  // namespace vlt::crypto::sqlite

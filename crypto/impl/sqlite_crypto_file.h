@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "crypto/impl/buffer.h"
+#include "crypto/impl/durable_file.h"
 #include "crypto/impl/icrypto.h"
 #include "crypto/impl/ihashed_message_authentication_code.h"
 #include "crypto/impl/ikey.h"
@@ -76,11 +77,13 @@ public:
 
     // The pending side file of a change of password.
     static std::string PendingFileName(const std::string& sideFileName);
-    // Writes the content to the pending file and syncs it and its folder.
+    // Writes the content to the pending file and syncs it and its folder. The object holds
+    // the pending file's lock until CommitPending, DiscardPending or its end, so that an
+    // open elsewhere does not settle a change that is still running.
     void SavePending();
-    // Renames the pending file over the side file and syncs the folder.
+    // Renames the pending file over the side file, syncs the folder, releases the lock.
     void CommitPending();
-    // Removes the pending file when there is one.
+    // Removes the pending file when there is one and releases the lock.
     void DiscardPending();
 
     const std::string& GetFileName() const { return m_fileName; }
@@ -107,6 +110,7 @@ private:
     Buffer m_verifier;
     Buffer m_salt;
     std::uint32_t m_rounds = 0;
+    FileLock m_pendingLock;
 };
 
 }  // namespace vlt::crypto::sqlite

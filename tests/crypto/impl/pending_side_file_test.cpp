@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/impl/crypto_providers.h"
@@ -157,6 +159,28 @@ TEST_F(PendingChange, UnreadablePendingFileIsDiscarded) {
     EXPECT_EQ(Resolve("old"), PendingSideFile::Discarded);
     EXPECT_FALSE(PendingExists());
     EXPECT_EQ(ReadAll(m_sideFile), m_oldSideFile);
+}
+
+// An open elsewhere while the change is still running must not settle it: the resolver
+// waits for the change to finish instead of dropping the pending file as "not applied yet".
+TEST_F(PendingChange, RunningChangeIsNotSettledUnderneathIt) {
+    WritePageOne(m_oldKey);
+    auto change = OpenSideFile();
+    change->SetVerifier(change->ComputeVerifier(Password("new")));
+    change->SavePending();  // holds the pending file's lock from here
+
+    PendingSideFile outcome = PendingSideFile::Undecided;
+    std::thread opener([&] { outcome = Resolve("old"); });
+    // Give the opener the chance to run into the pending file while the pages are still
+    // under the old key; the outcome below does not depend on whether it did.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WritePageOne(m_newKey);  // the re-key commits
+    EXPECT_NO_THROW(change->CommitPending());
+    opener.join();
+
+    EXPECT_EQ(outcome, PendingSideFile::None);
+    EXPECT_EQ(ReadAll(m_sideFile), m_newSideFile);
+    EXPECT_FALSE(PendingExists());
 }
 
 TEST_F(PendingChange, PageOneCheckRejectsMissingShortAndForeignFiles) {

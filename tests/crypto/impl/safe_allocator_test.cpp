@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/impl/buffer.h"
+#include "crypto/impl/crypto_providers.h"
 #include "crypto/impl/locked_arena.h"
 
 namespace vlt::crypto {
@@ -103,6 +105,30 @@ TEST(LockedArena, ProcessArenaLocksWhenTheSystemAllows) {
     // Under a tight RLIMIT_MEMLOCK the process arena falls back; both states are valid, but
     // they must agree with each other.
     EXPECT_EQ(LockedArena::Instance().IsLocked(key.data()), !LockedArena::Instance().LockingRefused());
+}
+
+// Secrets are made and released on several threads at once (the synchronizer has its own):
+// blocks never overlap and the shared provider needs no lock.
+TEST(LockedArena, ThreadsShareTheArenaAndTheProvider) {
+    const auto hmac = GetHMACProvider();
+    const Buffer expected = hmac->CalculateHmacByPlainTextKey(Buffer(32, 1), Buffer(100, 2));
+    std::vector<std::thread> threads;
+    std::vector<int> faults(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &faults, &hmac, &expected] {
+            std::vector<Buffer> held;
+            for (int i = 0; i < 500; ++i) {
+                held.emplace_back(static_cast<std::size_t>(1 + (i * 37 + t) % 3000), static_cast<unsigned char>(t));
+                if (hmac->CalculateHmacByPlainTextKey(Buffer(32, 1), Buffer(100, 2)) != expected) ++faults[t];
+                if (held.size() > 20) held.erase(held.begin());
+                for (const Buffer& b : held) {
+                    if (std::any_of(b.begin(), b.end(), [t](unsigned char c) { return c != t; })) ++faults[t];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(faults, std::vector<int>(4, 0));
 }
 
 }  // namespace
