@@ -259,6 +259,12 @@ TEST_F(TextConversion, CastThrowsBadCast) {
   EXPECT_THROW(Cast<string16_t>(std::wstring(1, wchar_t(0x110000))), std::bad_cast);
   EXPECT_EQ(Cast<std::string>(std::wstring(L"\u00E9")), "\xC3\xA9");
 
+  // The two-argument spellings callers use.
+  using oxa::text::u16string;
+  EXPECT_EQ((Cast<std::string, u16string>(string16_t(u"\u00E9"))), "\xC3\xA9");
+  EXPECT_EQ(Std(Cast<u16string, std::string>(std::string("\xC3\xA9"))), u"\u00E9");
+  EXPECT_EQ(Std(Cast<u16string, const char*>("x")), u"x");
+
   // Narrow to narrow copies bytes unchanged, whatever they are.
   EXPECT_EQ(Std(Cast<string8_t>(std::string("\xFF\xFE"))), "\xFF\xFE");
 
