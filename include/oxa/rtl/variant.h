@@ -151,7 +151,7 @@ class variant_t {
   // Stores a value of a kind listed in variant_kind. Setting a string or a byte vector
   // while the variant holds one of the same kind reuses it. An assignment that throws
   // leaves the variant empty.
-  template <class T>
+  template <class T, class = decltype(variant_kind<std::decay_t<T>>::value)>
   void set(T&& value) {
     using V = std::decay_t<T>;
     constexpr std::uint32_t kind = variant_kind<V>::value;

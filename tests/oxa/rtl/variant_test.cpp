@@ -89,6 +89,10 @@ TEST(Variant, ScalarKinds) {
   v.set_null();
   EXPECT_EQ(v.type(), 1u);
   EXPECT_EQ(v.value_ptr(), nullptr);
+  v.set("narrow");
+  EXPECT_EQ(v.get<oxa::string8_t>(), "narrow");
+  v.set(u"wide");
+  EXPECT_EQ(v.get<oxa::string16_t>(), u"wide");
   v.set(std::int32_t(42));
   EXPECT_EQ(v.get<std::int32_t>(), 42);
   EXPECT_EQ(v.get_if<std::uint32_t>(), nullptr);
