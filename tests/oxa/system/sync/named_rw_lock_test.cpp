@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "data_folder_environment.h"
 #include "fake_locator.h"
 #include "named_rw_lock.h"
 #include "oxa/isync_factory.h"
@@ -230,6 +231,26 @@ TEST_F(NamedRWLockTest, ThreadsOfOneObject) {
   ASSERT_EQ(lock->LockWrite(), sOk);
   ExpectBlockedUntilRelease(lock.get(), [&] { return lock->LockRead(); }, [&] { return lock->Unlock(); });
   EXPECT_EQ(Probe(LockPath(), LOCK_EX), sOk);
+}
+
+// With the framework's own environment the lock file lands in the folder it resolves,
+// which it creates when missing.
+TEST_F(NamedRWLockTest, WorksWithTheDataFolderEnvironment) {
+  const std::string data = folder.path + "/user/data";
+  const std::u16string data16(data.begin(), data.end());
+  using EnvironmentObject = Object<services::DataFolderEnvironment, LocatorObjectFactory>;
+  EnvironmentObject* environment = nullptr;
+  ASSERT_EQ(EnvironmentObject::Create(&locator, &environment, data16.c_str()), sOk);
+  locator.environment = environment;
+  {
+    objptr_t<IRWLock> lock = Create();
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(lock->LockWrite(), sOk);
+    EXPECT_EQ(Probe(data + "/oxa_lock_vault", LOCK_SH), kHeldElsewhere);
+    EXPECT_EQ(lock->Unlock(), sOk);
+  }
+  locator.environment = &locator.fixedEnvironment;
+  environment->Release();
 }
 
 // A writer in another process keeps this process's reader out until it unlocks.
