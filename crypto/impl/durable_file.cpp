@@ -151,7 +151,13 @@ bool WaitForFileLock(const std::string& path, FileLock& lock) {
     }
 }
 
-void ReplaceFileDurably(const std::string& path, const Buffer& content, FileLock* lock) {
+namespace {
+
+enum class Placement { Replace, CreateOnly };
+
+// Writes content to a new temporary file beside path, syncs it and moves it into place.
+// Returns false when placement is CreateOnly and path already exists.
+bool WriteDurably(const std::string& path, const Buffer& content, FileLock* lock, Placement placement) {
     std::string pattern = path + "-tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -173,17 +179,40 @@ void ReplaceFileDurably(const std::string& path, const Buffer& content, FileLock
     if (lock == nullptr && file.Close() != 0 && failure == 0) {
         failure = kSqliteIoErrWrite;
     }
-    if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        failure = kSqliteIoErr;
+    bool placed = false;
+    if (failure == 0) {
+        if (placement == Placement::Replace) {
+            placed = ::rename(temporary.c_str(), path.c_str()) == 0;
+            if (!placed) failure = kSqliteIoErr;
+        } else {
+            // link() never replaces: of two writers creating the same file, one wins.
+            placed = ::link(temporary.c_str(), path.c_str()) == 0;
+            if (!placed && errno != EEXIST) failure = kSqliteIoErr;
+            ::unlink(temporary.c_str());
+        }
     }
     if (failure != 0) {
         ::unlink(temporary.c_str());
         throw SQLite3Exception(failure);
     }
+    if (!placed) {
+        return false;
+    }
     if (lock != nullptr) {
         lock->Adopt(file.Release());
     }
     SyncFolderOf(path);
+    return true;
+}
+
+}  // namespace
+
+void ReplaceFileDurably(const std::string& path, const Buffer& content, FileLock* lock) {
+    WriteDurably(path, content, lock, Placement::Replace);
+}
+
+bool CreateFileDurably(const std::string& path, const Buffer& content) {
+    return WriteDurably(path, content, nullptr, Placement::CreateOnly);
 }
 
 void RenameDurably(const std::string& from, const std::string& to) {

@@ -39,6 +39,10 @@ private:
 // holds it afterwards.
 void ReplaceFileDurably(const std::string& path, const Buffer& content, FileLock* lock = nullptr);
 
+// Creates path with content like ReplaceFileDurably, but never replaces an existing file:
+// returns false, leaving it alone, when path already exists.
+bool CreateFileDurably(const std::string& path, const Buffer& content);
+
 // Waits until no one else holds path's lock and takes it. Returns false when path does
 // not exist (also when it went away while waiting).
 bool WaitForFileLock(const std::string& path, FileLock& lock);

@@ -41,24 +41,26 @@ SQLiteCryptoFile::SQLiteCryptoFile(std::string fileName, boost::shared_ptr<ICryp
 }
 
 void SQLiteCryptoFile::Load() {
-    bool exists = false;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard<std::mutex> guard(m_mutex);
+    // A name that neither reads nor takes a new file (a dangling link) ends the attempts.
+    for (int attempt = 0; attempt < 3; ++attempt) {
         Buffer content;
-        exists = ReadFileHead(m_fileName, kFileSize, content);
-        if (exists) {
+        if (ReadFileHead(m_fileName, kFileSize, content)) {
             if (content.size() < kFileSize) {
                 throw SQLite3Exception(kSqliteIoErrShortRead);
             }
             Parse(content);
+            return;
+        }
+        // Only a side file that does not exist is made anew. One that exists but cannot be
+        // read is reported: replacing it would change the salt and lose the vault. Of two
+        // opens creating it at once, one wins and the other reads the winner's file.
+        Reset();
+        if (CreateFileDurably(m_fileName, Serialize(m_verifier, m_salt, m_rounds))) {
+            return;
         }
     }
-    if (!exists) {
-        // Only a side file that does not exist is made anew. One that exists but cannot be
-        // read is reported: replacing it would change the salt and lose the vault.
-        Reset();
-        Save();
-    }
+    throw SQLite3Exception(kSqliteCantOpen);
 }
 
 void SQLiteCryptoFile::ParseContent(const Buffer& content, Buffer& verifier, Buffer& salt, std::uint32_t& rounds) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -101,6 +102,30 @@ TEST_F(SideFile, NewFileLayoutIsExactly56Bytes) {
     SQLiteCryptoFile second(other.File("x-crypto"), GetCryptoProvider(), GetPasswordBasedCryptoProvider(),
                             GetHMACProvider());
     EXPECT_NE(second.GetSalt(), file->GetSalt());
+}
+
+// Two opens of a new vault at once must agree on one salt: a second creation that replaced
+// the first would leave pages written under a salt that no side file records.
+TEST_F(SideFile, ConcurrentCreationsAgreeOnOneSalt) {
+    for (int round = 0; round < 20; ++round) {
+        std::filesystem::remove(m_path);
+        std::vector<Buffer> salts(4);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([this, t, &salts] { salts[t] = Open()->GetSalt(); });
+        }
+        for (auto& thread : threads) thread.join();
+        for (int t = 1; t < 4; ++t) EXPECT_EQ(salts[t], salts[0]) << "round " << round;
+        const Bytes bytes = ReadAll(m_path);
+        ASSERT_EQ(bytes.size(), 56u);
+        EXPECT_EQ(Buffer(bytes.begin() + 36, bytes.begin() + 52), salts[0]);
+    }
+    EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"vault.db-crypto"});
+}
+
+TEST_F(SideFile, DanglingLinkIsReportedNotLoopedOn) {
+    std::filesystem::create_symlink(m_folder.File("missing-target"), m_path);
+    EXPECT_EQ(CodeOf([&] { Open(); }), kSqliteCantOpen);
 }
 
 TEST_F(SideFile, FirstPasswordBecomesThePasswordAndWrongOnesFailWith1003) {
