@@ -144,6 +144,8 @@ TEST_F(RootServicesRegistryTest, AnyClassFindsSmallestClassIdExactClassFindsItsO
     EXPECT_EQ(registry.Find(0x42, c.clsid, out.receive()), c.code) << c.clsid;
     EXPECT_EQ(out.get(), c.expected) << c.clsid;
   }
+  registry.Clear();
+  EXPECT_EQ(nine.refs + three.refs + high.refs, 0);
 }
 
 TEST_F(RootServicesRegistryTest, FindPassesOnTheServicesOwnAnswer) {
@@ -154,6 +156,7 @@ TEST_F(RootServicesRegistryTest, FindPassesOnTheServicesOwnAnswer) {
   void* out = &mute;
   EXPECT_EQ(registry.Find(0x77, 0, &out), eNoInterface);
   EXPECT_EQ(out, nullptr);
+  registry.Clear();
 }
 
 TEST_F(RootServicesRegistryTest, ClearReleasesEverythingAndStaysUsable) {
@@ -261,6 +264,9 @@ TEST_F(PSFactoryRegistryImplTest, OwnTableFirstThenAddedRegistriesInOrder) {
   EXPECT_EQ(registry->UnregisterFactory(0x20), eNotFound);
   check({{0x20, &second, sOk}});
   EXPECT_EQ(registry->GetFactory(0x20, nullptr), eInvalidArgument);
+  // The doubles above die with this body: let the registry go first.
+  registry->Release();
+  registry = nullptr;
 }
 
 TEST_F(PSFactoryRegistryImplTest, RegisteredInterfacesListLastAddedFirstOwnLast) {
@@ -280,6 +286,9 @@ TEST_F(PSFactoryRegistryImplTest, RegisteredInterfacesListLastAddedFirstOwnLast)
   ASSERT_EQ(registry->GetRegisteredInterfaces(ids), sOk);
   EXPECT_EQ(std::vector<std::uint32_t>(ids.begin(), ids.end()),
             (std::vector<std::uint32_t>{3, 1, 2, 0x05, 0x50}));
+  // The doubles above die with this body: let the registry go first.
+  registry->Release();
+  registry = nullptr;
 }
 
 TEST_F(PSFactoryRegistryImplTest, RegisterWarnsOfIdsServedTwice) {
@@ -293,6 +302,9 @@ TEST_F(PSFactoryRegistryImplTest, RegisterWarnsOfIdsServedTwice) {
   EXPECT_EQ(parent.tracer.lines[0].rfind("Register @0x", 0), 0u);
   EXPECT_NE(parent.tracer.lines[0].find(" Factory id 7 has already registred"), std::string::npos);
   EXPECT_EQ(parent.tracer.levels.back(), ITracer::kWarning);
+  // The doubles above die with this body: let the registry go first.
+  registry->Release();
+  registry = nullptr;
 }
 
 // A module table whose factories are made by creators on first request.
