@@ -84,6 +84,7 @@ class FakeLocator : public Uncounted<IServiceLocator> {
     if (iid == iid_of<IAllocator>) service = &allocator;
     if (iid == iid_of<ITracer> && serveTracer) service = &tracer;
     if (iid == iid_of<IEnvironment> && environment) service = environment;
+    if (service) service->AddRef();
     *out = service;
     return service ? sOk : eNoInterface;
   }
