@@ -170,7 +170,13 @@ int main(int argc, char** argv) {
   }
   std::printf("oxaCanUnloadModule after release: %d\n", left);
   Expect("oxaCanUnloadModule after release", left, 0);
+#if !defined(__SANITIZE_THREAD__)
   if (left == 0) dlclose(module);
+#else
+  // ThreadSanitizer runs a module's exit-time destructors at process exit even when the
+  // module was closed before; keeping it mapped avoids calling into unmapped code.
+  (void)module;
+#endif
 
   if (g_mismatches != 0) {
     std::printf("%d mismatch(es)\n", g_mismatches);
