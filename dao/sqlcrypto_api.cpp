@@ -10,6 +10,7 @@
 
 #include "crypto/impl/access_token.h"
 #include "crypto/impl/crypto_key.h"
+#include "crypto/impl/password_check.h"
 #include "crypto/impl/pending_side_file.h"
 #include "crypto/impl/sqlite3_exception.h"
 #include "crypto/impl/sqlite_crypto_file.h"
@@ -275,14 +276,7 @@ int OpenWithPassword(const char* path, const SafeString8_t& password, const boos
                             kIncorrectPassword);
         SQLiteCryptoFile side(sideName, crypto, passwordBasedCrypto, hmac);
         AttachVaultCodec(*out, side.GetSalt(), crypto, passwordBasedCrypto, hmac);
-        const Buffer verifier = side.ComputeVerifier(password);
-        if (side.HasVerifier()) {
-            if (!side.CheckVerifier(verifier)) throw SQLite3Exception(kIncorrectPassword);
-        } else {
-            side.SetVerifier(verifier);
-            side.Save();
-        }
-        SetKey(*out, side.DeriveKey(password));
+        SetKey(*out, CheckPasswordAndDeriveKey(side, password));
         ApplyPragmas(*out, true);
     });
 }
@@ -296,16 +290,13 @@ int OpenWithToken(const char* path, const Buffer& token, const boost::shared_ptr
         OpenEngineConnection(path, out);
         const std::string vaultName = MainFileName(*out);
         const std::string sideName = vaultName + kSideFileSuffix;
-        const boost::shared_ptr<IKey> key = KeyFromAccessToken(copy);
-        ThrowUnlessResolved(ResolvePendingSideFile(sideName, key, PageOneCheck(vaultName, crypto), crypto,
+        const boost::shared_ptr<IKey> tokenKey = KeyFromAccessToken(copy);
+        ThrowUnlessResolved(ResolvePendingSideFile(sideName, tokenKey, PageOneCheck(vaultName, crypto), crypto,
                                                    passwordBasedCrypto, hmac),
                             kInvalidAccessToken);
         SQLiteCryptoFile side(sideName, crypto, passwordBasedCrypto, hmac);
         AttachVaultCodec(*out, side.GetSalt(), crypto, passwordBasedCrypto, hmac);
-        if (!MatchAccessToken(copy, side.GetVerifier(), side.GetSalt(), side.GetRounds())) {
-            throw SQLite3Exception(kInvalidAccessToken);
-        }
-        SetKey(*out, key);
+        SetKey(*out, CheckAccessTokenAndTakeKey(side, copy));
         ApplyPragmas(*out, true);
     });
 }
