@@ -34,3 +34,35 @@ class ITaskQueue {
 };
 
 }  // namespace oxa::threadpool
+
+namespace oxa::threadpool {
+
+// The ITaskQueue of a thread source, kept as a member: it forwards every call of the
+// worker loop to the owner's non-virtual operations of the same names. Workers thus never
+// dispatch through the owner's own virtual table, which the owner's destructors rewrite
+// before the destructor body has stopped the workers.
+template <class Owner>
+class TaskQueueAdapter final : public ITaskQueue {
+ public:
+  explicit TaskQueueAdapter(Owner* owner) noexcept : m_owner(owner) {}
+  TaskQueueAdapter(const TaskQueueAdapter&) = delete;
+  TaskQueueAdapter& operator=(const TaskQueueAdapter&) = delete;
+
+  result_t OnThreadStart(WorkerContext* context) override { return m_owner->OnThreadStart(context); }
+  result_t OnThreadLost() override { return m_owner->OnThreadLost(); }
+  result_t GetNextTask(WorkerContext* context) override { return m_owner->GetNextTask(context); }
+  result_t OnWakeUp(IdleSlot* slot, WorkerContext* context) override { return m_owner->OnWakeUp(slot, context); }
+  result_t OnIdleTimeout(IdleSlot* slot, WorkerContext* context) override {
+    return m_owner->OnIdleTimeout(slot, context);
+  }
+  result_t OnWaitFailed(IdleSlot* slot, WorkerContext* context) override {
+    return m_owner->OnWaitFailed(slot, context);
+  }
+  result_t OnThreadExit(WorkerContext* context) override { return m_owner->OnThreadExit(context); }
+  const char* GetName() override { return m_owner->GetName(); }
+
+ private:
+  Owner* m_owner;
+};
+
+}  // namespace oxa::threadpool

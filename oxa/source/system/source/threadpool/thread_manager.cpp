@@ -20,7 +20,7 @@ result_t ThreadManager::Init(const ThreadManagerSettings* settings) {
   // A started cache is not started again: its workers would outlive the new launcher's
   // accounting.
   if (m_launcher || IsStopping()) return eInvalidState;
-  if (const result_t r = StartCache(GetServiceLocator(), this, nullptr, nullptr); OXA_FAILED(r)) return r;
+  if (const result_t r = StartCache(GetServiceLocator(), &m_taskQueue, nullptr, nullptr); OXA_FAILED(r)) return r;
   m_idleTimeout.store(settings->idleTimeout);
   m_maximumThreads.store(settings->maximumThreads);
   return sOk;

@@ -23,7 +23,6 @@ class ThreadManager : public IThreadManager,
                       public IThreadPoolFactory,
                       public IThreadManagerConstruct,
                       public IShutdown,
-                      public ITaskQueue,
                       public ThreadCache<NoCounter<TaskCounter_Tag>, ThreadLauncher_System>,
                       public ObjectRootEx<AllocatorTracerLocatorStrategy> {
  public:
@@ -47,20 +46,21 @@ class ThreadManager : public IThreadManager,
   // IShutdown
   result_t Shutdown() override;
 
-  // ITaskQueue
-  result_t OnThreadStart(WorkerContext* context) override;
-  result_t OnThreadLost() override;
-  result_t GetNextTask(WorkerContext* context) override;
-  result_t OnWakeUp(IdleSlot* slot, WorkerContext* context) override;
-  result_t OnIdleTimeout(IdleSlot* slot, WorkerContext* context) override;
-  result_t OnWaitFailed(IdleSlot* slot, WorkerContext* context) override;
-  result_t OnThreadExit(WorkerContext* context) override;
-  const char* GetName() override;
+  // The task queue of the manager's workers (reached through m_taskQueue).
+  result_t OnThreadStart(WorkerContext* context);
+  result_t OnThreadLost();
+  result_t GetNextTask(WorkerContext* context);
+  result_t OnWakeUp(IdleSlot* slot, WorkerContext* context);
+  result_t OnIdleTimeout(IdleSlot* slot, WorkerContext* context);
+  result_t OnWaitFailed(IdleSlot* slot, WorkerContext* context);
+  result_t OnThreadExit(WorkerContext* context);
+  const char* GetName();
 
  private:
   // Takes a pending task or parks the worker's slot; sets the worker's next action.
   void FetchOrPark(WorkerContext* context, bool slotReady) noexcept;
 
+  TaskQueueAdapter<ThreadManager> m_taskQueue{this};
   std::atomic<std::uint32_t> m_maximumThreads{0};
   std::atomic<std::uint32_t> m_idleTimeout{0};
   sync::RecursiveMutex m_managerMutex;

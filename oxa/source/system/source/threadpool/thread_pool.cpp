@@ -33,8 +33,6 @@ ThreadPool::~ThreadPool() {
   }
 }
 
-const char* ThreadPool::GetName() { return "ThreadPool1"; }
-
 result_t ThreadPool::Init(const ThreadPoolParams* params) {
   return InitWithContext(params, &ThreadpoolContextNoWow64FsRedirection::Instance());
 }

@@ -18,7 +18,7 @@ namespace oxa::services {
 class ThreadPool : public IThreadPool,
                    public IShutdown,
                    public IThreadPool1Construct,
-                   public threadpool::PoolCache,
+                   public threadpool::PoolCache<ThreadPool>,
                    public ObjectRootEx<AllocatorTracerLocatorStrategy> {
  public:
   using interfaces = interface_list<IThreadPool, IThreadPool1Construct, IShutdown>;
@@ -46,16 +46,17 @@ class ThreadPool : public IThreadPool,
   result_t Shutdown() override;
   // IThreadPool1Construct
   result_t Init(const ThreadPoolParams* params) override;
-  // ITaskQueue
-  const char* GetName() override;
 
   std::int32_t init_state() const noexcept { return m_initState.load(); }
 
  private:
-  IThreadPoolContext* ContextGenerator() noexcept override { return m_generator.get(); }
-  void OnTakenLocked(threadpool::RunnableWaitable* taken, threadpool::RunnableWaitable* finished) noexcept override;
-  void NextIdleAction(threadpool::WorkerContext* context) noexcept override;
-  std::int32_t IdleFloor() noexcept override;
+  friend class threadpool::PoolCache<ThreadPool>;
+
+  IThreadPoolContext* ContextGenerator() noexcept { return m_generator.get(); }
+  void OnTakenLocked(threadpool::RunnableWaitable* taken, threadpool::RunnableWaitable* finished) noexcept;
+  void NextIdleAction(threadpool::WorkerContext* context) noexcept;
+  std::int32_t IdleFloor() noexcept;
+  const char* Name() noexcept { return "ThreadPool1"; }
 
   result_t Add(IRunnable* task, std::int32_t priority, bool unique) noexcept;
   result_t InitSteps(const ThreadPoolParams* params, ITPThreadContext* context) noexcept;

@@ -42,8 +42,6 @@ result_t ThreadPool2::Start(const ThreadPoolSettings* settings, IThreadPoolConte
   return Reserve(settings->minimumThreads, !settings->asyncReservation);
 }
 
-const char* ThreadPool2::GetName() { return "ThreadPool2"; }
-
 result_t ThreadPool2::Shutdown() { return StopPool(); }
 
 std::int32_t ThreadPool2::IdleFloor() noexcept { return static_cast<std::int32_t>(m_minimumThreads.load()); }

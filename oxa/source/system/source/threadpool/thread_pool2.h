@@ -15,7 +15,7 @@
 
 namespace oxa::threadpool {
 
-class ThreadPool2 : public IThreadPool2, public IThreadPool2Settings, public IShutdown, public PoolCache,
+class ThreadPool2 : public IThreadPool2, public IThreadPool2Settings, public IShutdown, public PoolCache<ThreadPool2>,
                     public ObjectRootEx<AllocatorTracerLocatorStrategy> {
  public:
   using interfaces = interface_list<IThreadPool2, IThreadPool2Settings, IShutdown>;
@@ -38,16 +38,17 @@ class ThreadPool2 : public IThreadPool2, public IThreadPool2Settings, public ISh
   result_t GetSettings(ThreadPoolSettings* settings) override;
   // IShutdown
   result_t Shutdown() override;
-  // ITaskQueue
-  const char* GetName() override;
 
   void SelfDestroy(ObjectDeleter deleter) noexcept { deleter(); }
 
  private:
-  IThreadPoolContext* ContextGenerator() noexcept override { return m_context.get(); }
-  bool RetireAboveMaximum() noexcept override;
-  void NextIdleAction(WorkerContext* context) noexcept override;
-  std::int32_t IdleFloor() noexcept override;
+  friend class PoolCache<ThreadPool2>;
+
+  IThreadPoolContext* ContextGenerator() noexcept { return m_context.get(); }
+  bool RetireAboveMaximum() noexcept;
+  void NextIdleAction(WorkerContext* context) noexcept;
+  std::int32_t IdleFloor() noexcept;
+  const char* Name() noexcept { return "ThreadPool2"; }
 
   // Stores valid settings (caller holds the cache mutex or is the creator).
   void StoreSettings(const ThreadPoolSettings& settings) noexcept;

@@ -17,8 +17,6 @@ result_t ThreadProvider::Start(IThreadProvider* manager, LocatorHolder* holder, 
 
 result_t ThreadProvider::Shutdown() { return StopPool(); }
 
-const char* ThreadProvider::GetName() { return "ThreadProvider"; }
-
 std::int32_t ThreadProvider::IdleFloor() noexcept { return static_cast<std::int32_t>(m_keptWorkers); }
 
 void ThreadProvider::NextIdleAction(WorkerContext* context) noexcept {

@@ -12,7 +12,7 @@
 
 namespace oxa::threadpool {
 
-class ThreadProvider : public IThreadProvider, public IShutdown, public PoolCache,
+class ThreadProvider : public IThreadProvider, public IShutdown, public PoolCache<ThreadProvider>,
                        public ObjectRootEx<AllocatorTracerLocatorStrategy> {
  public:
   using interfaces = interface_list<IThreadProvider, IShutdown>;
@@ -29,15 +29,16 @@ class ThreadProvider : public IThreadProvider, public IShutdown, public PoolCach
   result_t Execute(IRunnable* task) override;
   // IShutdown
   result_t Shutdown() override;
-  // ITaskQueue
-  const char* GetName() override;
 
   // The last Release destroys the provider at once (its workers have ended by then).
   void SelfDestroy(ObjectDeleter deleter) noexcept { deleter(); }
 
  private:
-  void NextIdleAction(WorkerContext* context) noexcept override;
-  std::int32_t IdleFloor() noexcept override;
+  friend class PoolCache<ThreadProvider>;
+
+  void NextIdleAction(WorkerContext* context) noexcept;
+  std::int32_t IdleFloor() noexcept;
+  const char* Name() noexcept { return "ThreadProvider"; }
 
   std::uint32_t m_keptWorkers = 0;
 };
