@@ -106,9 +106,15 @@ result_t NamedRWLock::TryLockWrite() { return eNotImplemented; }
 result_t NamedRWLock::Unlock() {
   try {
     if (m_writeHeld.load()) {
-      const result_t r = Flock(m_writeFile.Descriptor(), LOCK_UN);
-      if (Failed(r)) return r;
+      // The flag is cleared while the file lock still keeps every reader out: a reader of
+      // this object woken by the release must find it clear, or its own Unlock would take
+      // this path.
       m_writeHeld.store(false);
+      const result_t r = Flock(m_writeFile.Descriptor(), LOCK_UN);
+      if (Failed(r)) {
+        m_writeHeld.store(true);
+        return r;
+      }
       sync::MutexTraits::Unlock(m_writeMutex.native());
       return sOk;
     }
