@@ -128,6 +128,27 @@ TEST_F(NamedRWLockTest, OpenFailuresGiveTheStepsCode) {
     EXPECT_EQ(lock, nullptr);
     EXPECT_EQ(locator.allocator.live.load(), 1);
   }
+
+  locator.environment = &locator.fixedEnvironment;
+  locator.fixedEnvironment.result = sOk;
+  locator.fixedEnvironment.folder = folder.path;
+  locator.allocator.fail = true;
+  IRWLock* lock = nullptr;
+  EXPECT_EQ(factory->CreateRWLock(kLockName16, &lock), eOutOfMemory);
+  EXPECT_EQ(lock, nullptr);
+  locator.allocator.fail = false;
+  EXPECT_EQ(folder.EntryCount(), 0);
+}
+
+TEST_F(NamedRWLockTest, FactoryAndLockAnswerTheirInterfacesOnly) {
+  void* facet = &facet;
+  EXPECT_EQ(factory->QueryInterface(iid_of<IRWLock>, &facet), eNoInterface);
+  EXPECT_EQ(facet, nullptr);
+  objptr_t<IRWLock> lock = Create();
+  EXPECT_EQ(lock->QueryInterface(iid_of<ISyncFactory>, &facet), eNoInterface);
+  EXPECT_EQ(lock->QueryInterface(0, &facet), sOk);
+  EXPECT_EQ(facet, lock.get());
+  lock->Release();
 }
 
 TEST_F(NamedRWLockTest, TryOperationsAreNotProvidedAndLeaveTheLockAlone) {
