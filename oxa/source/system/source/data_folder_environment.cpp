@@ -29,7 +29,7 @@ std::string ToUtf8(const char16_t* text) {
 
 std::string FromEnvironment(const std::string& appFolder) {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
-  // The base directory specification ignores relative values.
+  // XDG base directories must be absolute; a relative value is ignored.
   if (dataHome && dataHome[0] == '/') return std::string(dataHome) + "/" + appFolder;
   const char* home = std::getenv("HOME");
   if (home && home[0] != '\0') return std::string(home) + "/.local/share/" + appFolder;
