@@ -6,7 +6,8 @@
 // mutex. Because the two descriptors are separate opens of the file, the kernel makes
 // readers and the writer exclude each other inside one process as well as across
 // processes. The write mutex stays taken from LockWrite to Unlock, so the thread that
-// called LockWrite must call the matching Unlock.
+// called LockWrite must call the matching Unlock, and a thread that holds the read lock
+// must not ask for the write lock (it would wait for itself).
 #pragma once
 
 #include <atomic>
