@@ -1,5 +1,7 @@
-// The counters of a thread cache. Each occupies its own 64-byte block so that counting
-// does not share cache lines with the lists and the mutex.
+// The counters of a thread cache. Each fills a 64-byte block of its own so that counting
+// does not share cache lines with the lists and the mutex. The blocks are padded rather
+// than over-aligned: the objects that hold them come from allocators that give only the
+// platform's default alignment.
 #pragma once
 
 #include <atomic>
@@ -14,7 +16,7 @@ struct ThreadCounter_Tag {};
 
 // A bounded atomic count.
 template <class Tag>
-struct alignas(64) SimpleCounter {
+struct SimpleCounter {
   // Adds one only while the count is below limit; previous receives the count before.
   bool IncrementBelow(std::int32_t limit, std::int32_t* previous = nullptr) noexcept {
     std::int32_t current = count.load();
@@ -38,6 +40,7 @@ struct alignas(64) SimpleCounter {
   void add(std::int32_t n) noexcept { count.fetch_add(n); }
 
   std::atomic<std::int32_t> count{0};
+  char padding[64 - sizeof(std::atomic<std::int32_t>)];
 };
 
 // No task counting (the manager).
@@ -49,7 +52,7 @@ struct NoCounter {
 // The task count of a pool with an event for waiters on zero. The count covers admitted
 // tasks not yet finished plus one unit per worker being started.
 template <class Tag>
-struct alignas(64) SignalCounter {
+struct SignalCounter {
   result_t Create() noexcept { return reachedZero.Create(); }
 
   bool AdmitBelow(std::int32_t limit) noexcept {
@@ -83,6 +86,7 @@ struct alignas(64) SignalCounter {
   std::atomic<std::int32_t> count{0};
   std::atomic<std::int32_t> waiters{0};
   AutoResetEvent reachedZero;
+  char padding[64 - (2 * sizeof(std::atomic<std::int32_t>) + sizeof(AutoResetEvent)) % 64];
 };
 
 }  // namespace oxa::threadpool

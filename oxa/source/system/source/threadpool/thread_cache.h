@@ -242,7 +242,7 @@ class ThreadCache {
 
   TaskCounter m_tasks;
   SimpleCounter<ThreadCounter_Tag> m_threadCount;
-  alignas(64) PendingList m_pending;
+  PendingList m_pending;
   IdleList m_idle;
   LocatorHolder* m_holder = nullptr;
   Launcher* m_launcher = nullptr;
