@@ -79,7 +79,9 @@ TEST_F(ThreadManagerTest, AnswersItsInterfaces) {
     void* out = nullptr;
     ASSERT_EQ(manager_->QueryInterface(c.iid, &out), sOk) << std::hex << c.iid;
     ASSERT_NE(out, nullptr);
-    if (c.primaryFacet) EXPECT_EQ(out, primary) << std::hex << c.iid;
+    if (c.primaryFacet) {
+      EXPECT_EQ(out, primary) << std::hex << c.iid;
+    }
     static_cast<IObject*>(primary)->Release();
   }
   void* out = reinterpret_cast<void*>(1);

@@ -196,7 +196,9 @@ TEST_F(ThreadPoolTest, TaskStatesUniqueAddsAndCancels) {
   for (const auto& c : cases) {
     ASSERT_EQ(pool_->GetTaskState(c.task, &state), sOk);
     EXPECT_EQ(state, c.state);
-    if (c.unique == sFalse) EXPECT_EQ(pool_->AddTaskUnique(c.task, 0), sFalse);
+    if (c.unique == sFalse) {
+      EXPECT_EQ(pool_->AddTaskUnique(c.task, 0), sFalse);
+    }
   }
   EXPECT_EQ(pool_->GetTaskState(queued.get(), nullptr), eInvalidArgument);
 
