@@ -105,6 +105,29 @@ TEST_F(ThreadPool2Test, CreationWaitsForTheMinimumWorkers) {
   EXPECT_EQ(context.destroyed.load(), context.created.load());
 }
 
+// A context generator that refuses every worker.
+class FailingContext final : public IThreadPoolContext {
+ public:
+  std::uint32_t AddRef() override { return 1; }
+  std::uint32_t Release() override { return 1; }
+  result_t QueryInterface(iid_t, void** out) override {
+    *out = nullptr;
+    return eNoInterface;
+  }
+  result_t CreateContext(std::int32_t*) override { return eFail; }
+  result_t DestroyContext(std::int32_t) override { return sOk; }
+};
+
+TEST_F(ThreadPool2Test, WorkersThatCannotEnterTheirContextAreLost) {
+  FailingContext context;
+  const ThreadPoolSettings s = Settings(2, 4);
+  IThreadPool2* out = reinterpret_cast<IThreadPool2*>(1);
+  EXPECT_EQ(manager_->CreateThreadPool(&s, &context, &out), eInsufficientResources);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_TRUE(locator_.tracer.Has(ITracer::kError, "Thread procedure of a new thread cannot be initialized."));
+  EXPECT_TRUE(WaitUntil([&] { return manager_->IdleWorkerCount() == 2; })) << "the manager's threads return";
+}
+
 TEST_F(ThreadPool2Test, ControllerWaitsAndCancels) {
   Create(Settings(0, 1));
   Gate gate;

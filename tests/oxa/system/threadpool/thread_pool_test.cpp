@@ -104,6 +104,12 @@ TEST_F(ThreadPoolTest, RefusedParamsLeaveThePoolFailed) {
   }
 }
 
+TEST_F(ThreadPoolTest, ShutdownBeforeInitLeavesThePoolUnusable) {
+  EXPECT_EQ(pool_->Shutdown(), sOk);
+  EXPECT_EQ(pool_->Init(nullptr), eInvalidState);
+  EXPECT_EQ(pool_->init_state(), ThreadPool::kFailed);
+}
+
 TEST_F(ThreadPoolTest, InitWithoutAThreadManagerFails) {
   locator_.manager = nullptr;
   EXPECT_EQ(pool_->Init(nullptr), eNoInterface);

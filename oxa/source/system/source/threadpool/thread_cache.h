@@ -61,7 +61,8 @@ class ThreadCache {
 
  protected:
   // Starts the cache: threads-finished event, locator holder (the given one adopted or a
-  // new one), launcher over queue (and provider for the runnable launcher).
+  // new one), launcher over queue (and provider for the runnable launcher). A cache that
+  // was started or stopped before gives 0x8000006a.
   result_t StartCache(IServiceLocator* locator, ITaskQueue* queue, IThreadProvider* provider,
                       LocatorHolder* holder) noexcept {
     if (result_t r = m_threadsFinished.Create(); OXA_FAILED(r)) return r;
@@ -82,10 +83,12 @@ class ThreadCache {
       return r;
     {
       sync::ScopedLock lock(m_cacheMutex.native());
-      Launcher* old = m_launcher;
+      // A cache that was stopped (or already started) is not started again.
+      if (m_stopping.load() || m_launcher) {
+        launcher->Release();
+        return eInvalidState;
+      }
       m_launcher = launcher;
-      m_stopping.store(0);
-      if (old) old->Release();
     }
     return sOk;
   }

@@ -101,6 +101,9 @@ void WorkerContext::Dispose() noexcept {
 void ThreadProcedure(WorkerContext& context) noexcept {
   if (OXA_FAILED(context.queue->OnThreadStart(&context))) {
     context.TraceError("Thread procedure of a new thread cannot be initialized.");
+    // The worker was counted as started; it leaves as a worker that never came up, so
+    // the counts stay true and a reservation waiting for it learns of the loss.
+    context.queue->OnThreadLost();
     context.action = WorkerContext::kExit;
   }
   for (;;) {
