@@ -272,6 +272,7 @@ result_t RootServiceLocator::GetInterface(iid_t iid, clsid_t clsid, void** out) 
       }
       return member->QueryInterface(iid, out);
     }
+    // 0xfe7da4e6 (IMetaInfoProvider) joins these answers with the metainfo registrar.
     case iid_of<IServiceLocatorRegistry>:
       *out = static_cast<IServiceLocatorRegistry*>(this);
       static_cast<IServiceLocatorRegistry*>(this)->AddRef();

@@ -79,6 +79,9 @@ class RootServiceLocator : public IServiceLocator,
   objptr_t<IObject> HeldMember(iid_t iid);
 
   objptr_t<IServiceLocator> m_parent;
+  // The metainfo registrar (IMetaInfoProvider, 0xfe7da4e6) belongs here, between the parent
+  // and the allocator, once the descriptor registry is part of this module; until then
+  // 0xfe7da4e6 is looked up like any other id.
   objptr_t<IAllocator> m_allocator;
   objptr_t<ITracer> m_tracer;
   objptr_t<IThreadManager> m_threadManager;
