@@ -235,6 +235,35 @@ TEST_F(RootServiceLocatorTest, ShutdownLeavesOnlyTheFixedMembers) {
   EXPECT_EQ(held->CreateAllocator(allocator.receive_typed()), sOk);
 }
 
+TEST_F(RootServiceLocatorTest, LookupsRacingShutdownGetAServiceOrInvalidState) {
+  // Members that Shutdown releases (tracer, thread manager) and services it drops must
+  // never be handed out half-released.
+  const iid_t ids[] = {iid_of<ITracer>, iid_of<IThreadManager>, iid_of<IThreadPool>,
+                       iid_of<IAllocatorFactory>, iid_of<IAllocator>, iid_of<ITimer>};
+  constexpr int kThreads = 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> unexpected{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        for (iid_t iid : ids) {
+          objptr_t<IObject> out;
+          const result_t r = locator->GetInterface(iid, 0, out.receive());
+          if (!((r == sOk && out) || (r == eInvalidState && !out) || (r == eFail && !out))) ++unexpected;
+        }
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  objptr_t<IShutdown> shutdown;
+  ASSERT_EQ(locator->QueryInterface(iid_of<IShutdown>, shutdown.receive()), sOk);
+  EXPECT_EQ(shutdown->Shutdown(), sOk);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  stop = true;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(unexpected, 0);
+}
+
 TEST(RootServiceLocatorRelease, LastReleaseOfARunningLocatorShutsItDown) {
   const std::int32_t baseline = detail::ModuleObjectCount();
   constexpr iid_t kIid = 0x5eed0003u;
