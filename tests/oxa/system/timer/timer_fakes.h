@@ -176,7 +176,7 @@ class FakePool : public oxa::IThreadPool, public oxa::ObjectRootEx<oxa::NoServic
 
   std::atomic<int> added{0};
   std::atomic<int> waitsForAll{0};
-  oxa::result_t failAdd = 0;
+  std::atomic<oxa::result_t> failAdd{0};
 
  private:
   bool Holds(oxa::IRunnable* task) {

@@ -62,11 +62,14 @@ CachedSourceImpl::~CachedSourceImpl() {
   if (!m_registered) return;
   try {
     if (!(m_flags & CachedSourceSettings::kNoFlushOnClose)) Flush();
+    std::uint32_t owed = 0;
     {
       sync::ScopedLock guard(m_state->lock.native());
       m_state->source = nullptr;
+      // Sectors still owed go back with the rest of the source's memory.
+      owed = m_state->duty.exchange(0);
     }
-    m_manager->Unregister(this);
+    m_manager->Unregister(this, owed);
   } catch (...) {
     // A lock that fails here leaves nothing to save; the buffers still go back below.
   }
@@ -282,8 +285,19 @@ std::int64_t CachedSourceImpl::FindVictim() const {
   return -1;
 }
 
+void CachedSourceImpl::PayDebt() {
+  const std::uint32_t owed = m_state->duty.load();
+  if (owed == 0) return;
+  std::uint64_t freed = 0;
+  FreeMemoryUnsafe(owed, freed);
+  m_manager->ReturnFreed(freed);
+}
+
 CachedSourceImpl::SectorData CachedSourceImpl::GetSectorData(std::uint64_t index, bool forWrite) {
   SectorData result;
+  // Sectors that another source marked but could not free (this source was busy) are
+  // given up now, before this source asks for more.
+  PayDebt();
   if (!GetSectorEntry(index)) return result;
   SectorEntry* entry = &m_sectors[static_cast<std::size_t>(index)];
 

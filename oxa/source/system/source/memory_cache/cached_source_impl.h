@@ -79,6 +79,8 @@ class CachedSourceImpl : public IDataSource, public ObjectRootEx<AllocatorTracer
   };
 
   result_t Flush(bool flushSource);
+  // Frees the sectors this source still owes and returns their bytes to the budget.
+  void PayDebt();
   detail::SectorEntry* GetSectorEntry(std::uint64_t index);
   SectorData GetSectorData(std::uint64_t index, bool forWrite);
   // Maps a new buffer within the budget; null when the manager refuses or mmap fails.

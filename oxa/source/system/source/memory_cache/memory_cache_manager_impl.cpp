@@ -93,13 +93,13 @@ void MemoryCacheManagerImpl::Register(CachedSourceImpl* source) {
              ", source count=", static_cast<std::uint64_t>(m_sources.size()));
 }
 
-void MemoryCacheManagerImpl::Unregister(CachedSourceImpl* source) {
+void MemoryCacheManagerImpl::Unregister(CachedSourceImpl* source, std::uint32_t owed) {
   CacheTrace(GetTracer(), ITracer::kDebug, "Unregister", ": source=", static_cast<const void*>(source),
              " - closing");
   sync::ScopedLock guard(m_lock.native());
   const std::uint32_t blocks = source->Blocks().load();
   const std::uint32_t size = source->SectorSize();
-  m_allocated.fetch_sub(blocks * size);
+  m_allocated.fetch_sub((blocks + owed) * size);
   m_private.fetch_sub(size * std::min(blocks, source->PrivateSectors()));
   m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
 }
@@ -169,15 +169,19 @@ std::uint64_t MemoryCacheManagerImpl::FreeVictims(std::vector<detail::Victim>& v
   std::uint64_t freed = 0;
   for (detail::Victim& victim : victims) {
     detail::CachedSourceState& state = *victim.first;
-    sync::ScopedLock guard(state.lock.native());
-    if (state.source) {
-      state.source->FreeMemoryUnsafe(victim.second, freed);
-    } else {
-      // The source has closed and given its memory back; what it owed counts as freed.
-      const std::uint32_t n = std::min(state.duty.load(), victim.second);
-      state.duty.fetch_sub(n);
-      freed += static_cast<std::uint64_t>(n) * state.sectorSize;
+    // The requester holds its own lock: waiting here for another source's lock could
+    // close a cycle with a source that waits for the requester's. A busy victim keeps
+    // its debt and pays it itself on its next access.
+    pthread_mutex_t& lock = state.lock.native();
+    if (pthread_mutex_trylock(&lock) != 0) continue;
+    try {
+      // A closed source gave back what it owed when it closed (its duty is 0 then).
+      if (state.source) state.source->FreeMemoryUnsafe(victim.second, freed);
+    } catch (...) {
+      sync::MutexTraits::Unlock(lock);
+      throw;
     }
+    sync::MutexTraits::Unlock(lock);
   }
   return freed;
 }

@@ -51,13 +51,16 @@ class MemoryCacheManagerImpl : public IMemoryCacheManager,
 
   // Used by the cached sources.
   void Register(CachedSourceImpl* source);
-  void Unregister(CachedSourceImpl* source);
+  // owed: sectors the source still owed when it closed (their memory goes as well).
+  void Unregister(CachedSourceImpl* source, std::uint32_t owed);
   // Admits size more bytes of sector memory for source, taking sectors from other
   // sources when the budget is used up; 0x80000041 when no room can be made.
   result_t AcquireBlock(CachedSourceImpl* source, std::uint32_t size, bool privateBlock);
   // Returns the bytes of a block admitted by AcquireBlock (its memory never came, or the
   // source gave the buffer up on its own).
   void ReturnBlock(std::uint32_t size, bool privateBlock) noexcept;
+  // Returns the bytes of owed sectors that a source freed by itself.
+  void ReturnFreed(std::uint64_t bytes) noexcept { m_allocated.fetch_sub(static_cast<std::uint32_t>(bytes)); }
 
   std::uint32_t Allocated() const noexcept { return m_allocated.load(); }
   std::uint32_t Private() const noexcept { return m_private.load(); }
