@@ -118,7 +118,7 @@ result_t ParseInteger(const char* t, std::uint32_t n, bool isSigned, unsigned bi
   for (std::uint32_t i = negative ? 1 : 0; i < n; ++i) {
     if (t[i] < '0' || t[i] > '9') return eUnexpected;
     const std::uint64_t digit = static_cast<std::uint64_t>(t[i] - '0');
-    if (value > (limit - digit) / 10) return eUnexpected;  // overflow of the kind
+    if (digit > limit || value > (limit - digit) / 10) return eUnexpected;  // overflow of the kind
     value = value * 10 + digit;
   }
   *out = negative ? 0 - value : value;

@@ -1,0 +1,144 @@
+// Shared pieces of the JSON storage tests: a locator with an allocator and a tracer,
+// documents read from text or bound to a string, and an in-memory IO object.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "json_storage.h"
+#include "json_storage_factory.h"
+#include "oxa/iio.h"
+#include "oxa/istorage.h"
+#include "oxa/rtl/object.h"
+#include "oxa/rtl/variant.h"
+#include "test_services.h"
+
+namespace oxa_test {
+
+using JsonRoot = oxa::Object<oxa::services::JsonStorageRoot, oxa::SimpleObjectFactory>;
+
+// An IIO over a std::string; writes and reads can be made to fail.
+class JsonMemoryIO : public StackObject<oxa::IIO> {
+ public:
+  oxa::result_t Read(void* buffer, std::uint32_t size, std::uint32_t* read) override {
+    if (failRead) return failRead;
+    const std::size_t left = data.size() - std::min(position, data.size());
+    const std::size_t n = std::min<std::size_t>({size, left, readLimit});
+    std::memcpy(buffer, data.data() + position, n);
+    position += n;
+    *read = static_cast<std::uint32_t>(n);
+    return oxa::sOk;
+  }
+  oxa::result_t Write(const void* p, std::uint32_t size, std::uint32_t* written) override {
+    if (failWrite) return failWrite;
+    if (data.size() < position + size) data.resize(position + size);
+    std::memcpy(data.data() + position, p, size);
+    position += size;
+    *written = size;
+    return oxa::sOk;
+  }
+  oxa::result_t Seek(std::uint32_t origin, std::int64_t offset, std::uint64_t* pos) override {
+    position = static_cast<std::size_t>(origin == 0 ? offset : origin == 1 ? position + offset : data.size() + offset);
+    if (pos) *pos = position;
+    return oxa::sOk;
+  }
+  oxa::result_t GetPosition(std::uint64_t* pos) override {
+    *pos = position;
+    return oxa::sOk;
+  }
+  oxa::result_t GetSize(std::uint64_t* size) override {
+    *size = data.size();
+    return oxa::sOk;
+  }
+  oxa::result_t SetSize(std::uint64_t size) override {
+    data.resize(static_cast<std::size_t>(size));
+    return oxa::sOk;
+  }
+  oxa::result_t Flush() override {
+    ++flushes;
+    return oxa::sOk;
+  }
+
+  std::string data;
+  std::size_t position = 0;
+  std::size_t readLimit = 512;
+  oxa::result_t failRead = 0;
+  oxa::result_t failWrite = 0;
+  int flushes = 0;
+};
+
+class JsonFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    locator.Add(oxa::iid_of<oxa::IAllocator>, &allocator);
+    locator.Add(oxa::iid_of<oxa::ITracer>, &tracer);
+  }
+
+  // A document bound to the narrow string out, with the given layout.
+  oxa::objptr_t<JsonRoot> NewDocument(const oxa::JsonStorageSettings* settings = nullptr) {
+    JsonRoot* root = nullptr;
+    EXPECT_EQ(JsonRoot::Create(&locator, &root), 0);
+    root->Init(settings, &out);
+    return oxa::objptr_t<JsonRoot>::adopt(root);
+  }
+
+  // A document read from text; *result receives the result of the read.
+  oxa::objptr_t<JsonRoot> Load(const std::string& text, oxa::result_t* result = nullptr,
+                               const oxa::JsonStorageSettings* settings = nullptr) {
+    auto root = NewDocument(settings);
+    const oxa::result_t r = root->Load({text.data(), text.data() + text.size()});
+    if (result)
+      *result = r;
+    else
+      EXPECT_EQ(r, 0) << text;
+    return root;
+  }
+
+  // The document written with its layout.
+  std::string Written(JsonRoot* root) {
+    EXPECT_EQ(root->Flush(), 0);
+    return std::string(out.data(), out.size());
+  }
+
+  FakeAllocator allocator;
+  FakeTracer tracer;
+  FakeLocator locator;
+  oxa::string8_t out;
+};
+
+inline oxa::objptr_t<oxa::IStorage> OpenChild(oxa::IStorage* node, const char* name) {
+  oxa::objptr_t<oxa::IStorage> child;
+  EXPECT_EQ(node->OpenNode(name, child.receive_typed()), 0) << name;
+  return child;
+}
+
+inline oxa::objptr_t<oxa::IStorage> CreateChild(oxa::IStorage* node, const char* name) {
+  oxa::objptr_t<oxa::IStorage> child;
+  EXPECT_EQ(node->CreateNode(name, child.receive_typed()), 0) << name;
+  return child;
+}
+
+template <class T>
+oxa::result_t Set(oxa::IStorage* node, const char* name, T value) {
+  oxa::types::variant_t v;
+  v.set(std::move(value));
+  return node->SetValue(name, &v, nullptr);
+}
+
+// The name of a child node or value by index.
+inline std::string NameAt(oxa::IStorage* node, std::uint32_t index, bool nodes) {
+  char buffer[64];
+  std::uint32_t size = sizeof buffer;
+  const oxa::result_t r =
+      nodes ? node->GetNodeName(index, buffer, &size) : node->GetValueName(index, buffer, &size);
+  if (r < 0) return "<error>";
+  return std::string(buffer, size);
+}
+
+}  // namespace oxa_test
