@@ -2,7 +2,6 @@
 
 #include "alloc_std.h"
 #include "allocator_factory.h"
-#include "channelless_tracer.h"
 #include "oxa/iglobal_psfactory_registry.h"
 #include "oxa/imemory_cache_manager.h"
 #include "oxa/ipsfactory_registry2.h"
@@ -20,6 +19,11 @@
 #include "thread_shared_context_provider.h"
 #include "threadpool/thread_manager.h"
 #include "threadpool/thread_pool.h"
+#include "tracer/console_channel.h"
+#include "tracer/demultiplexor_channel.h"
+#include "tracer/formatting_channel.h"
+#include "tracer/memory_channel.h"
+#include "tracer/tracer_impl.h"
 
 namespace oxa::services {
 
@@ -57,6 +61,17 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
   switch (clsid) {
     case tracer::kClsidTracer:
       return MakeFactory<tracer::TracerImpl, Object<tracer::TracerImpl, LocatorObjectFactory>>(locator, out);
+    case tracer::kClsidFormattingChannel:
+      return MakeFactory<tracer::FormattingChannel, Object<tracer::FormattingChannel, LocatorObjectFactory>>(
+          locator, out);
+    case tracer::kClsidConsoleChannel:
+      return MakeFactory<tracer::ConsoleChannel, Object<tracer::ConsoleChannel, LocatorObjectFactory>>(locator,
+                                                                                                        out);
+    case tracer::kClsidDemultiplexorChannel:
+      return MakeFactory<tracer::DemultiplexorChannel, Object<tracer::DemultiplexorChannel, LocatorObjectFactory>>(
+          locator, out);
+    case tracer::kClsidMemoryChannel:
+      return MakeFactory<tracer::MemoryChannel, Object<tracer::MemoryChannel, LocatorObjectFactory>>(locator, out);
     case kClsidThreadSharedContextProvider:
       return MakeFactory<ThreadSharedContextProvider>(locator, out);
     case kClsidAllocatorFactory:
@@ -69,9 +84,8 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
     case kClsidSyncFactory:
       return MakeFactory<SyncFactory>(locator, out);
     // Classes of the tracing, scheduling and descriptor areas, not part of this build of
-    // the module yet: 0x3d3c6b28, 0x45d26b24, 0x50bcfefb, 0x525425f5, 0x9ec3658a,
-    // 0xa762e747, 0xb493890b, 0xc916b7e2, 0xca52fe06, 0xd175b2a3, 0xd7f83506, 0xe7e1f030,
-    // 0xe8a0f48b.
+    // the module yet: 0x50bcfefb, 0x525425f5, 0xa762e747, 0xb493890b, 0xc916b7e2,
+    // 0xca52fe06, 0xd7f83506, 0xe7e1f030, 0xe8a0f48b.
     default:
       return NotServed(out);
   }

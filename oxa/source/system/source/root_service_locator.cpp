@@ -4,7 +4,6 @@
 #include <ios>
 
 #include "alloc_std.h"
-#include "channelless_tracer.h"
 #include "oxa/iallocator_factory.h"
 #include "oxa/ifactory_registry.h"
 #include "oxa/ipsfactory_registry.h"
@@ -24,6 +23,7 @@
 #include "oxa/thread_manager_settings.h"
 #include "oxa/thread_pool_params.h"
 #include "root_threadpool_context.h"
+#include "tracer/tracer_impl.h"
 
 namespace oxa::services {
 
