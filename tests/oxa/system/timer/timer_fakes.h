@@ -199,6 +199,8 @@ class FakeLocator : public oxa::IServiceLocator, public oxa::ObjectRootEx<oxa::N
     if (iid == oxa::iid_of<oxa::IAllocator>) return allocator.QueryInterface(iid, out);
     if (iid == oxa::iid_of<oxa::ITracer>) return tracer.QueryInterface(iid, out);
     if (iid == oxa::iid_of<oxa::IThreadPool> && offerPool) return pool.QueryInterface(iid, out);
+    for (const auto& [id, service] : services)
+      if (id == iid) return service->QueryInterface(iid, out);
     *out = nullptr;
     return oxa::eNoInterface;
   }
@@ -206,6 +208,8 @@ class FakeLocator : public oxa::IServiceLocator, public oxa::ObjectRootEx<oxa::N
   oxa::AutoObject<RecordingTracer> tracer;
   oxa::AutoObject<FakePool> pool;
   bool offerPool = true;
+  // Further services by interface id (not referenced: the test keeps them alive).
+  std::vector<std::pair<oxa::iid_t, oxa::IObject*>> services;
 };
 
 // A monotonic clock that moves only when the test says so.
