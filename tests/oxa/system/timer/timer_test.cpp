@@ -171,8 +171,10 @@ TEST_F(TimerTest, ARunThePoolRefusesIsLostAndTraced) {
   pool().failAdd = oxa::eInsufficientResources;
   CountingTask task;
   ASSERT_EQ(timer->Set(&task, 0), 0);
-  // Retried on a new schedule: the refused run left nothing in flight.
-  for (int i = 0; i < 100 && pool().added.load() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Wait (bounded) until the pool has refused the run.
+  for (int i = 0; i < 10000 && locator.tracer.Count(": err=") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // A new schedule is dispatched again: the refused run left nothing in flight.
   pool().failAdd = 0;
   ASSERT_EQ(timer->Set(&task, 0), 0);
   ASSERT_TRUE(pool().WaitQueued(1));
