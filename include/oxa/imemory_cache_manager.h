@@ -28,7 +28,8 @@ class IMemoryCacheManager : public IObject {
  public:
   OXA_INTERFACE_ID(0xa574505fu);
 
-  // Wraps source in a new cached source registered with this manager.
+  // Wraps source in a new cached source registered with this manager. A null argument
+  // or a sector size of 0 gives 0x80000046.
   virtual result_t CreateCachedSource(const CachedSourceSettings* settings, IDataSource* source,
                                       IDataSource** cached) = 0;
   // Drops sectors not used within the age limit while more than the low limit is held.

@@ -1,6 +1,12 @@
 // The memory cache manager: one budget of sector memory shared by the cached sources it
 // creates. A source that needs a sector takes free budget first, then sectors owed by
 // other sources; ShrinkUsedMemory drops sectors that have not been used for a while.
+//
+// Locks: a source's lock may be held while the manager lock is taken, never the other
+// way round. A source that takes sectors from others marks their debts under the manager
+// lock and then only tries their locks; a busy source pays its debt on its next access.
+// The counters (allocated, private, blocks, duty) are atomic; a limit check and the
+// following addition are separate steps, so the budget is kept approximately.
 #pragma once
 
 #include <atomic>

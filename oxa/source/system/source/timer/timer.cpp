@@ -171,9 +171,14 @@ result_t Timer::CancelAndWait(IRunnable* task) {
 
 // ---- In-flight runs ------------------------------------------------------------------
 
+std::vector<detail::InFlightTask>::iterator Timer::InFlightPlace(IRunnable* task) {
+  return std::lower_bound(m_inFlight.begin(), m_inFlight.end(), task, [](const detail::InFlightTask& e, IRunnable* t) {
+    return std::less<IRunnable*>()(e.task, t);
+  });
+}
+
 std::vector<detail::InFlightTask>::iterator Timer::FindInFlight(IRunnable* task) {
-  auto it = std::lower_bound(m_inFlight.begin(), m_inFlight.end(), task,
-                             [](const detail::InFlightTask& e, IRunnable* t) { return std::less<IRunnable*>()(e.task, t); });
+  auto it = InFlightPlace(task);
   return (it != m_inFlight.end() && it->task == task) ? it : m_inFlight.end();
 }
 
@@ -185,8 +190,7 @@ void Timer::RemoveInFlight(IRunnable* task) {
 void Timer::Dispatch(IRunnable* task, bool finalRun, bool haveEntry) {
   if (m_stopping) return;
   if (!haveEntry) {
-    auto it = std::lower_bound(m_inFlight.begin(), m_inFlight.end(), task,
-                               [](const detail::InFlightTask& e, IRunnable* t) { return std::less<IRunnable*>()(e.task, t); });
+    auto it = InFlightPlace(task);
     if (it != m_inFlight.end() && it->task == task) {
       if (it->queued) {
         // Still queued or running: a final run follows once it has completed; a repeat

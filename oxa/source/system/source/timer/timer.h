@@ -85,9 +85,11 @@ class Timer : public ITimer, public ObjectRootEx<AllocatorTracerLocatorStrategy>
   // Under the lock: Cancel without its first trace.
   result_t CancelLocked(IRunnable* task);
   unsigned int ThreadMain();
-  // Under the lock: hands one run of task to the pool (entry: its in-flight entry, when
-  // the caller has it).
+  // Under the lock: hands one run of task to the pool. haveEntry: the caller has already
+  // found the task's in-flight entry (a missed run that follows a completed one).
   void Dispatch(IRunnable* task, bool finalRun, bool haveEntry);
+  // The in-flight table is sorted by task address.
+  std::vector<detail::InFlightTask>::iterator InFlightPlace(IRunnable* task);
   std::vector<detail::InFlightTask>::iterator FindInFlight(IRunnable* task);
   void RemoveInFlight(IRunnable* task);
   std::uint64_t TraceId(const IRunnable* task) const noexcept;
