@@ -23,6 +23,8 @@
 //   OXA_SER_DESCRIBED_PTR(member, serId)      oxa::anydescrptr_t of a polymorphic family
 //                                             (serId of its base, or sertype::kAnyDescribed)
 //   OXA_SER_OPTIONAL_CODE(member, code)       oxa::optional_t of a scalar with an explicit code
+//   OXA_SER_CUSTOM_SELF(serializer)           the single self record of a type whose content a
+//                                             static oxa::FieldSerializer2 object handles
 //
 // What OXA_SER_FIELD deduces from the member's type:
 //   bool 38; int8 7; uint8 2; int16 17; uint16 3; int32 18; uint32 4; int64 19; uint64 5;
@@ -196,6 +198,19 @@ constexpr SerFieldDescriptor MakeDescribedPtrField(const char* name, std::size_t
           static_cast<std::uint32_t>(sizeof(anydescrptr_holder_t)), nullptr, nullptr, nullptr, 0};
 }
 
+// The empty cell that custom-serialized self records name.
+inline constexpr const SerObjDescriptor* kNoDescriptorCell = nullptr;
+
+// Extended information of the self record of a custom-serialized type.
+template <class T>
+inline constexpr detail::SerFieldTypeDescriptor custom_self_info = {
+    2, serflag::kCustomSelf, 0, static_cast<std::uint32_t>(sizeof(T)), nullptr, &kNoDescriptorCell, nullptr};
+
+template <ser_described T>
+constexpr SerFieldDescriptor MakeCustomSelfField(FieldSerializer* serializer) noexcept {
+  return {ser_descriptor_traits<T>::kSerId, "", serflag::kCustomSelf, 0, 0, serializer, nullptr, &custom_self_info<T>, 0};
+}
+
 }  // namespace oxa::ser
 
 // Declares the descriptor of T (global scope, after T's definition).
@@ -247,3 +262,5 @@ constexpr SerFieldDescriptor MakeDescribedPtrField(const char* name, std::size_t
 #define OXA_SER_DESCRIBED_PTR_AS(member, nameText, serId) \
   ::oxa::ser::MakeDescribedPtrField(nameText, offsetof(self_type, member), (serId))
 #define OXA_SER_DESCRIBED_PTR(member, serId) OXA_SER_DESCRIBED_PTR_AS(member, #member, serId)
+// The one record of a type whose whole content a FieldSerializer handles (a static object).
+#define OXA_SER_CUSTOM_SELF(serializerObject) ::oxa::ser::MakeCustomSelfField<self_type>(&(serializerObject))

@@ -9,11 +9,11 @@
 #include <pthread.h>
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "oxa/imeta_info_provider.h"
 #include "oxa/istruct_meta_info_registry.h"
 #include "oxa/rtl/object.h"
+#include "oxa/rtl/range.h"
 #include "oxa/rtl/service_strategy.h"
 #include "oxa/rtl/ser_obj_descriptor.h"
 #include "oxa/rtl/vector.h"
@@ -50,7 +50,7 @@ class MetaInfoRegistryBase : public IStructMetaInfoRegistry,
   };
 
   // Registers the descriptors in order; the first failure ends it.
-  result_t RegisterAll(std::initializer_list<SerObjDescriptorCell*> cells);
+  result_t RegisterAll(types::range_t<SerObjDescriptorCell* const*> cells);
   // Index of the first entry whose id is not below serId (caller holds the lock).
   std::uint32_t LowerBound(std::uint32_t serId) const noexcept;
 

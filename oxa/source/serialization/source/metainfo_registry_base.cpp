@@ -111,7 +111,7 @@ result_t MetaInfoRegistryBase::RegisterMetaInfo(std::uint32_t serId, const SerOb
   }
 }
 
-result_t MetaInfoRegistryBase::RegisterAll(std::initializer_list<SerObjDescriptorCell*> cells) {
+result_t MetaInfoRegistryBase::RegisterAll(types::range_t<SerObjDescriptorCell* const*> cells) {
   for (SerObjDescriptorCell* cell : cells) {
     const result_t r = RegisterMetaInfo(*cell);
     if (r < 0) return r;

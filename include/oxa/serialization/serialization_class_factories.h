@@ -1,0 +1,18 @@
+// Class factories of the serialization classes, for the module's class-id tables. Each
+// function serves its class ids and answers any other id with a null factory and
+// 0x80000043.
+#pragma once
+
+#include "oxa/iobject_factory.h"
+
+namespace oxa::services {
+
+// services::BinarySerializer (0x7bbedf0d) and services::BinarySerializerFactory (0xa5fd79b7).
+result_t GetBinarySerializerClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
+
+// oxa::services::MetaInfoRegistryImpl (0xd7f83506) and the descriptor providers
+// OxaServicesMetaInfoDescriptors (0xca52fe06) and ThreadManagerMetaInfoDescriptors
+// (0xe8a0f48b).
+result_t GetDescriptorRegistryClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
+
+}  // namespace oxa::services
