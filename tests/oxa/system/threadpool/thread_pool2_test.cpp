@@ -308,6 +308,25 @@ TEST_F(ThreadPool2Test, ProviderLimitsAndLifecycle) {
   EXPECT_EQ(provider_->Execute(tasks[0].get()), eInvalidState);
 }
 
+TEST_F(ThreadPool2Test, PoolKeepsItsManagerAliveAndLetsItGoOnItsOwnThread) {
+  ManagerObject* manager = nullptr;
+  ASSERT_EQ(CreateObject(&locator_, &manager), sOk);
+  ThreadManagerSettings limits{8, 60000};
+  ASSERT_EQ(manager->Init(&limits), sOk);
+  const ThreadPoolSettings s = Settings(1, 2);
+  objptr_t<IThreadPool2> pool;
+  ASSERT_EQ(manager->CreateThreadPool(&s, nullptr, pool.receive_typed()), sOk);
+  manager->Release();  // the pool's workers keep the manager
+  std::atomic<int> runs{0};
+  auto task = CountingTask(&runs);
+  ASSERT_EQ(pool->AddTask(task.get(), nullptr), sOk);
+  ASSERT_EQ(pool->WaitForAllTasks(), sOk);
+  // The pool's last worker ends on a manager thread; the manager's last reference must
+  // not go there (it would wait for itself), but on this thread.
+  pool.reset();
+  EXPECT_EQ(runs.load(), 1);
+}
+
 TEST_F(ThreadPool2Test, PoolWorkersAreManagerThreads) {
   ManagerObject* small = nullptr;
   ASSERT_EQ(CreateObject(&locator_, &small), sOk);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "auto_reset_event.h"
 #include "counters.h"
@@ -39,6 +40,7 @@ class ThreadCache {
   // The owner stops the cache (StopCache) in its own destructor, while its task queue
   // still exists; what is left is cleaned up here.
   virtual ~ThreadCache() {
+    if (m_leftover) m_leftover->Release();
     DrainPending();
     FreeIdleSlots();
     if (m_launcher) m_launcher->Release();
@@ -113,6 +115,8 @@ class ThreadCache {
     if (launcher) {
       launcher->Release();
       m_threadsFinished.Wait();
+      // Set before the event: the event's mutex orders it before this read.
+      if (IObject* leftover = std::exchange(m_leftover, nullptr)) leftover->Release();
     }
     JoinLastExited();
     return sOk;
@@ -239,8 +243,10 @@ class ThreadCache {
     }
   }
 
-  static void OnLauncherGone(void* argument) noexcept {
-    static_cast<ThreadCache*>(argument)->m_threadsFinished.Set();
+  static void OnLauncherGone(void* argument, IObject* leftover) noexcept {
+    auto* cache = static_cast<ThreadCache*>(argument);
+    cache->m_leftover = leftover;
+    cache->m_threadsFinished.Set();
   }
 
   TaskCounter m_tasks;
@@ -254,6 +260,8 @@ class ThreadCache {
   AutoResetEvent m_threadsFinished;
   std::atomic<std::int32_t> m_lostThreads{0};
   std::atomic<std::int32_t> m_stopping{0};
+  // What the launcher left to release once its workers were gone.
+  IObject* m_leftover = nullptr;
 };
 
 }  // namespace oxa::threadpool

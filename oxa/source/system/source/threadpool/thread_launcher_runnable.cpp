@@ -68,12 +68,15 @@ void ThreadLauncher_Runnable::RunBody() noexcept {
 void ThreadLauncher_Runnable::OnTaskGone() noexcept {
   const LauncherCallback callback = m_callback;
   void* const argument = m_argument;
-  // The provider goes first: once the callback has run the owner may go, and with it
-  // the last other reference to the provider.
-  m_provider.reset();
+  // The provider reference goes to the owner, which releases it after its stop; this
+  // thread is one of the provider's workers.
+  IObject* provider = m_provider.detach();
   if (m_holder) m_holder->Release();
   delete this;
-  if (callback) callback(argument);
+  if (callback)
+    callback(argument, provider);
+  else if (provider)
+    provider->Release();
 }
 
 std::uint32_t ThreadLauncher_RunnableTask::Release() {

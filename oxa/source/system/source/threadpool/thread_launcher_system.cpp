@@ -42,7 +42,7 @@ void ThreadLauncher_System::Release() noexcept {
   // destroyed as soon as the callback has run.
   if (m_holder) m_holder->Release();
   delete this;
-  if (callback) callback(argument);
+  if (callback) callback(argument, nullptr);
 }
 
 void* ThreadLauncher_System::ThreadStart(void* argument) noexcept {

@@ -19,7 +19,11 @@
 
 namespace oxa::threadpool {
 
-using LauncherCallback = void (*)(void* argument) noexcept;
+// Runs when every worker body of a launcher has returned. leftover, when not null, is a
+// reference the launcher still held (its thread provider) that the owner releases on its
+// own thread: released on a provider's worker, it could be the provider's last reference
+// and make the provider wait for the very thread that releases it.
+using LauncherCallback = void (*)(void* argument, IObject* leftover) noexcept;
 
 class ThreadLauncher_System final : public ThreadRunnableBase {
  public:
