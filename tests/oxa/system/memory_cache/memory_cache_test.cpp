@@ -322,6 +322,22 @@ TEST_F(MemoryCacheTest, FailuresOfTheUnderlyingSourceReturnTheirCode) {
   EXPECT_EQ(a.data[0], 9);
 }
 
+TEST_F(MemoryCacheTest, ASectorTableThatCannotGrowEndsDirectTransfers) {
+  // No limits: every transfer goes straight to the underlying source.
+  a.data = Pattern(16, 1);
+  oxa::CachedSourceSettings settings{1, 0, 0};  // one byte per sector: no table covers 2^63
+  objptr_t<oxa::IDataSource> cached;
+  ASSERT_EQ(manager->CreateCachedSource(&settings, &a, cached.receive_typed()), 0);
+  EXPECT_EQ(Read(cached.get(), 8, 1), std::vector<std::uint8_t>{a.data[8]});
+
+  EXPECT_EQ(Write(cached.get(), std::uint64_t{1} << 63, {1}), oxa::eOutOfMemory);
+  EXPECT_EQ(locator.tracer.Count(": Cannot resize m_sectors - "), 1);
+  // From now on a sector without memory ends the transfer instead of going direct.
+  EXPECT_EQ(Read(cached.get(), 8, 1, oxa::eOutOfMemory).size(), 0u);
+  // A write whose end does not fit in 64 bits is refused before anything changes.
+  EXPECT_EQ(Write(cached.get(), ~std::uint64_t{0}, {1, 2}), oxa::eInvalidArgument);
+}
+
 TEST_F(MemoryCacheTest, WholeSectorModeTracesShortSectorsAndWritesWholeSectors) {
   SetLimits(0, 16 * kSector);
   a.data = Pattern(kSector + 904, 1);
