@@ -8,11 +8,13 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "json_storage.h"
 #include "json_storage_factory.h"
 #include "oxa/iio.h"
+#include "oxa/imeta_info_provider.h"
 #include "oxa/istorage.h"
 #include "oxa/rtl/object.h"
 #include "oxa/rtl/variant.h"
@@ -70,6 +72,25 @@ class JsonMemoryIO : public StackObject<oxa::IIO> {
   oxa::result_t failRead = 0;
   oxa::result_t failWrite = 0;
   int flushes = 0;
+};
+
+// Descriptors by serialization id for the serializers of a test.
+class TestMetaInfo : public StackObject<oxa::IMetaInfoProvider> {
+ public:
+  oxa::result_t GetMetaInfo(std::uint32_t serId, const oxa::SerObjDescriptor** descriptor) override {
+    const auto it = descriptors.find(serId);
+    if (it == descriptors.end()) return oxa::eNotFound;
+    *descriptor = it->second;
+    return oxa::sOk;
+  }
+  oxa::result_t RegisterMetaInfo(std::uint32_t serId, const oxa::SerObjDescriptor* descriptor) override {
+    descriptors[serId] = descriptor;
+    return oxa::sOk;
+  }
+  oxa::result_t RegisterMetaInfo(const oxa::SerObjDescriptor* descriptor) override {
+    return RegisterMetaInfo(descriptor->serId, descriptor);
+  }
+  std::map<std::uint32_t, const oxa::SerObjDescriptor*> descriptors;
 };
 
 class JsonFixture : public ::testing::Test {
