@@ -181,6 +181,21 @@ result_t XmlStorage::DeleteNode(const char* name) {
   }
 }
 
+result_t XmlStorage::DeleteNodeAt(std::uint32_t index) {
+  try {
+    TiXmlElement* element = RequireElement();
+    if (m_readOnly) return eFail;
+    TiXmlElement* child = ChildElementAt(element, index);
+    if (!child) return ePathNotFound;
+    DetachSubtree(child);
+    if (!element->RemoveChild(child)) return eFail;
+    m_root->m_modified = true;
+    return sOk;
+  } catch (...) {
+    return ResultFromCurrentException();
+  }
+}
+
 result_t XmlStorage::OpenNode(const char* name, IStorage** node) {
   try {
     CheckNodeName(name, __LINE__);

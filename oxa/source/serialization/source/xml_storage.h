@@ -74,6 +74,10 @@ class XmlStorage : public IStorage,
   result_t GetSettings(std::uint32_t* flags) override;
   result_t SetSettings(std::uint32_t flags) override;
 
+  // Removes the child element at index (child elements only, as GetNodeName counts them):
+  // the values-free adapter removes one particular "item" child this way.
+  result_t DeleteNodeAt(std::uint32_t index);
+
  private:
   // A new node object for element under the same root.
   result_t MakeChild(TiXmlElement* element, IStorage** out);
