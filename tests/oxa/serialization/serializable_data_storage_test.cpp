@@ -11,6 +11,7 @@
 #include "oxa/rtl/ser_descriptor_macros.h"
 #include "serializable_data_storage.h"
 #include "storage_serializer.h"
+#include "xml_storage_factory.h"
 
 namespace sds_test {
 struct Record {
@@ -150,6 +151,39 @@ TEST_F(SerializableDataStorageTest, AFailedWriteKeepsTheOldObject) {
   EXPECT_EQ(store->SaveObject(string16_t(u"c"), &fresh), oxa::eMediaError);
   flaky->fail = false;
   EXPECT_EQ(store->HasObject(string16_t(u"c")), 1);
+}
+
+TEST_F(SerializableDataStorageTest, AFailedWriteKeepsTheOldObjectInAnXmlTree) {
+  objptr_t<oxa::Object<oxa::services::XmlStorageFactory2, oxa::SimpleObjectFactory>> xmlFactory;
+  ASSERT_EQ(oxa::CreateObject(&locator, xmlFactory), 0);
+  JsonMemoryIO io;
+  const char* rootName = "objects";
+  objptr_t<IStorage> tree;
+  ASSERT_EQ(xmlFactory->CreateXmlStorageForIO(&io, &rootName, tree.receive_typed()), 0);
+  objptr_t<oxa::ISerializableDataStorage> xmlStore;
+  ASSERT_EQ(factory->CreateDataStorage(tree.get(), xmlStore.receive_typed()), 0);
+
+  auto old = Make(41, u"old <&> text");
+  ASSERT_EQ(xmlStore->SaveObject(string16_t(u"policy"), &old), 0);
+  flaky->fail = true;
+  auto fresh = Make(5, u"new");
+  EXPECT_EQ(xmlStore->SaveObject(string16_t(u"policy"), &fresh), oxa::eMediaError);
+  flaky->fail = false;
+
+  oxa::anydescrptr_t out = Make(0, u"?");
+  ASSERT_EQ(xmlStore->LoadObject(string16_t(u"policy"), &out), 0);
+  EXPECT_EQ(static_cast<Record*>(out.object())->count, 41u);
+  EXPECT_EQ(std::u16string(static_cast<Record*>(out.object())->title.view()), u"old <&> text");
+  std::uint32_t nodes = 0;
+  ASSERT_EQ(tree->GetNodesCount(&nodes), 0);
+  EXPECT_EQ(nodes, 1u);
+
+  // And a successful save replaces it.
+  ASSERT_EQ(xmlStore->SaveObject(string16_t(u"policy"), &fresh), 0);
+  ASSERT_EQ(xmlStore->LoadObject(string16_t(u"policy"), &out), 0);
+  EXPECT_EQ(static_cast<Record*>(out.object())->count, 5u);
+  ASSERT_EQ(tree->GetNodesCount(&nodes), 0);
+  EXPECT_EQ(nodes, 1u);
 }
 
 TEST_F(SerializableDataStorageTest, EnumerationWalksChildNodesByPosition) {
