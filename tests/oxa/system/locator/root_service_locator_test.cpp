@@ -348,6 +348,14 @@ TEST(RootServiceLocatorParent, EveryFailingAllocationFailsCreationCleanly) {
     EXPECT_TRUE(WaitForObjectCount(baseline)) << "after failing allocation " << k;
     EXPECT_EQ(parent.allocator.live, 0) << "after failing allocation " << k;
     EXPECT_EQ(parent.refs, 0) << k;
+    // Past the locator's own memory the failure is one of its second construction step,
+    // which is traced through the parent's tracer.
+    if (k > 0) {
+      bool traced = false;
+      for (const std::string& line : parent.tracer.lines)
+        traced = traced || line.rfind("Failed to construct object; result = 8", 0) == 0;
+      EXPECT_TRUE(traced) << k;
+    }
     for (const std::string& line : parent.tracer.lines)
       if (line.rfind("RootServiceLocator\tCreateServiceInstance(): Can't create service '", 0) == 0 &&
           line.find("' instance: 0x8000") != std::string::npos)
