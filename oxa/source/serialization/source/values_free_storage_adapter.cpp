@@ -79,10 +79,11 @@ bool LessByName(const ValuesFreeStorageAdapter::Entry& a, const ValuesFreeStorag
 
 const ValuesFreeStorageAdapter::Entry* FindSorted(const std::vector<ValuesFreeStorageAdapter::Entry>& sorted,
                                                   const char* name) {
+  // Of several children of one name the cache finds the last one written.
   ValuesFreeStorageAdapter::Entry key{name, {}};
-  auto it = std::lower_bound(sorted.begin(), sorted.end(), key, LessByName);
-  if (it == sorted.end() || it->name != name) return nullptr;
-  return &*it;
+  auto it = std::upper_bound(sorted.begin(), sorted.end(), key, LessByName);
+  if (it == sorted.begin() || (it - 1)->name != name) return nullptr;
+  return &*(it - 1);
 }
 
 [[noreturn]] void CheckFailed(std::int32_t line) { throw CheckFailedException(kFile, line); }
