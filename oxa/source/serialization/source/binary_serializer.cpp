@@ -526,7 +526,10 @@ result_t BinarySerializer::ReadStructFields(SerializationContext& ctx, const Ser
 
 result_t BinarySerializer::EndStructRead(SerializationContext& ctx, result_t result) {
   CallState& st = State(ctx);
-  if (result == eOutOfSpace) result = sOk;
+  // The region ended where the next field would begin: the fields not present keep their
+  // values. A region that ends inside a field (a truncated or damaged nested body) stays
+  // a failure.
+  if (result == eOutOfSpace && st.in->position >= st.in->end) result = sOk;
   if (result >= 0 && !(st.flags & kNoLengthPrefixes)) st.in->position = st.in->end;
   return result;
 }
