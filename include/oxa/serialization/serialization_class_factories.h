@@ -15,4 +15,10 @@ result_t GetBinarySerializerClassFactory(IServiceLocator* locator, clsid_t clsid
 // (0xe8a0f48b).
 result_t GetDescriptorRegistryClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
 
+// services::JsonStorageFactory (0x0d08a85c).
+result_t GetJsonStorageClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
+
+// oxa::SerializableDataStorageFactory (0x3138f78d).
+result_t GetSerializableDataStorageClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
+
 }  // namespace oxa::services

@@ -8,6 +8,9 @@
 #include "json_test_support.h"
 #include "oxa/iserializable_data_storage.h"
 #include "oxa/iserializable_data_storage_factory.h"
+#include "oxa/ijson_storage_factory.h"
+#include "oxa/ijson_storage_factory2.h"
+#include "oxa/iobject_factory.h"
 #include "oxa/rtl/ser_descriptor_macros.h"
 #include "serializable_data_storage.h"
 #include "storage_serializer.h"
@@ -22,6 +25,11 @@ struct Record {
 
 OXA_SER_DECLARE(sds_test::Record, 0x5d5a0001u);
 OXA_SER_DEFINE(sds_test::Record, "Record", OXA_SER_FIELD(count), OXA_SER_FIELD(title));
+
+namespace oxa::services {
+// The module's class-id chain (declared in the system area's class_id_tables.h).
+result_t GetModuleObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
+}  // namespace oxa::services
 
 namespace {
 
@@ -241,6 +249,33 @@ TEST_F(SerializableDataStorageTest, FactoryRefusesANullNodeAndAMissingSerializer
   EXPECT_FALSE(none);
   objptr_t<oxa::IObject> asked;
   EXPECT_EQ(factory->QueryInterface(0x12345678u, asked.receive()), oxa::eNoInterface);
+}
+
+TEST_F(SerializableDataStorageTest, TheModuleServesBothFactories) {
+  objptr_t<oxa::IObjectFactory> classFactory;
+  ASSERT_EQ(oxa::services::GetModuleObjectFactory(&locator, oxa::kClsidSerializableDataStorageFactory,
+                                                  classFactory.receive_typed()),
+            0);
+  objptr_t<oxa::ISerializableDataStorageFactory> dataFactory;
+  ASSERT_EQ(classFactory->CreateInstance(&locator, oxa::iid_of<oxa::ISerializableDataStorageFactory>,
+                                         dataFactory.receive()),
+            0);
+  objptr_t<oxa::ISerializableDataStorage> made;
+  EXPECT_EQ(dataFactory->CreateDataStorage(document.get(), made.receive_typed()), 0);
+
+  ASSERT_EQ(oxa::services::GetModuleObjectFactory(&locator, oxa::kClsidJsonStorageFactory,
+                                                  classFactory.receive_typed()),
+            0);
+  objptr_t<oxa::IJsonStorageFactory2> json2;
+  ASSERT_EQ(classFactory->CreateInstance(&locator, oxa::iid_of<oxa::IJsonStorageFactory2>, json2.receive()), 0);
+  objptr_t<oxa::IJsonStorageFactory> json;
+  EXPECT_EQ(json2->QueryInterface(oxa::iid_of<oxa::IJsonStorageFactory>, json.receive()), 0);
+  objptr_t<oxa::IObject> primary;
+  ASSERT_EQ(json2->QueryInterface(0, primary.receive()), 0);
+  EXPECT_EQ(static_cast<void*>(primary.get()), static_cast<void*>(json.get()));
+  JsonMemoryIO io;
+  objptr_t<IStorage> doc;
+  EXPECT_EQ(json->CreateJsonStorage(&io, nullptr, doc.receive_typed()), 0);
 }
 
 }  // namespace

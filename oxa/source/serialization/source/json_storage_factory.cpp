@@ -1,6 +1,7 @@
 #include "json_storage_factory.h"
 
 #include "json_storage.h"
+#include "oxa/serialization/serialization_class_factories.h"
 
 namespace oxa::services {
 
@@ -43,8 +44,12 @@ result_t JsonStorageFactory::OpenJsonStorage(IIO* io, bool readOnly, const JsonS
   return sOk;
 }
 
-result_t CreateJsonStorageFactoryClassFactory(IServiceLocator* locator, iid_t iid, void** out) noexcept {
-  return CreateClassFactory<JsonStorageFactory>(locator, iid, out);
+result_t GetJsonStorageClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
+  if (clsid != kClsidJsonStorageFactory) {
+    *out = nullptr;
+    return eNotImplemented;
+  }
+  return CreateClassFactory<JsonStorageFactory>(locator, iid_of<IObjectFactory>, reinterpret_cast<void**>(out));
 }
 
 }  // namespace oxa::services

@@ -27,7 +27,4 @@ class JsonStorageFactory : public IJsonStorageFactory,
                            IStorage** storage) override;
 };
 
-// The class factory of JsonStorageFactory, queried for iid (the module's class-id table).
-result_t CreateJsonStorageFactoryClassFactory(IServiceLocator* locator, iid_t iid, void** out) noexcept;
-
 }  // namespace oxa::services

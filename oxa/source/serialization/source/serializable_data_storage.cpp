@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "json_storage.h"
+#include "oxa/serialization/serialization_class_factories.h"
 #include "oxa/rtl/exception_handling.h"
 #include "storage_tree_copy.h"
 
@@ -283,8 +284,17 @@ result_t SerializableDataStorageFactory::CreateDataStorage(IStorage* node, ISeri
   return sOk;
 }
 
-result_t CreateSerializableDataStorageFactoryClassFactory(IServiceLocator* locator, iid_t iid, void** out) noexcept {
-  return CreateClassFactory<SerializableDataStorageFactory>(locator, iid, out);
+}  // namespace oxa
+
+namespace oxa::services {
+
+result_t GetSerializableDataStorageClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
+  if (clsid != kClsidSerializableDataStorageFactory) {
+    *out = nullptr;
+    return eNotImplemented;
+  }
+  return CreateClassFactory<SerializableDataStorageFactory>(locator, iid_of<IObjectFactory>,
+                                                            reinterpret_cast<void**>(out));
 }
 
-}  // namespace oxa
+}  // namespace oxa::services

@@ -87,8 +87,4 @@ class SerializableDataStorageFactory : public ISerializableDataStorageFactory,
   result_t CreateDataStorage(IStorage* node, ISerializableDataStorage** storage) override;
 };
 
-// The class factory of SerializableDataStorageFactory, queried for iid (the module's
-// class-id table).
-result_t CreateSerializableDataStorageFactoryClassFactory(IServiceLocator* locator, iid_t iid, void** out) noexcept;
-
 }  // namespace oxa

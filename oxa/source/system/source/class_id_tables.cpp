@@ -10,6 +10,7 @@
 #include "oxa/ithread_shared_context_provider.h"
 #include "oxa/itimer.h"
 #include "oxa/rtl/object.h"
+#include "oxa/serialization/serialization_class_factories.h"
 #include "oxa/system/memory_cache_manager_factory.h"
 #include "oxa/system/timer_factory.h"
 #include "oxa_service_ps_factory_registry.h"
@@ -42,11 +43,13 @@ result_t NotServed(IObjectFactory** out) noexcept {
 
 }  // namespace
 
-result_t GetSerializationObjectFactory(IServiceLocator*, clsid_t clsid, IObjectFactory** out) {
-  // The serialization classes are not part of this build of the module yet; their class
-  // ids are 0x0d08a85c, 0x3138f78d, 0x51efb850, 0x624d978f, 0x6332d8fd, 0x66053a85,
-  // 0x79131e29, 0x7bbedf0d and 0xa5fd79b7.
-  (void)clsid;
+result_t GetSerializationObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
+  for (ClassIdTable table : {GetJsonStorageClassFactory, GetSerializableDataStorageClassFactory}) {
+    const result_t r = table(locator, clsid, out);
+    if (r != eNotImplemented) return r;
+  }
+  // Serialization classes not part of this build of the module yet: 0x51efb850,
+  // 0x624d978f, 0x6332d8fd, 0x66053a85, 0x79131e29, 0x7bbedf0d and 0xa5fd79b7.
   return NotServed(out);
 }
 

@@ -367,7 +367,7 @@ TEST(RootServiceLocatorParent, EveryFailingAllocationFailsCreationCleanly) {
 TEST(ModuleClassIdTables, UnknownIdsFactoriesAndTheirCounting) {
   const std::int32_t baseline = detail::ModuleObjectCount();
   IObjectFactory* out = reinterpret_cast<IObjectFactory*>(&out);
-  for (clsid_t unknown : {0u, 0x12345678u, 0x0d08a85cu /* not in this build */}) {
+  for (clsid_t unknown : {0u, 0x12345678u}) {
     out = reinterpret_cast<IObjectFactory*>(&out);
     EXPECT_EQ(services::GetModuleObjectFactory(nullptr, unknown, &out), eNotImplemented);
     EXPECT_EQ(out, nullptr);
