@@ -367,7 +367,8 @@ TEST(RootServiceLocatorParent, EveryFailingAllocationFailsCreationCleanly) {
 TEST(ModuleClassIdTables, UnknownIdsFactoriesAndTheirCounting) {
   const std::int32_t baseline = detail::ModuleObjectCount();
   IObjectFactory* out = reinterpret_cast<IObjectFactory*>(&out);
-  for (clsid_t unknown : {0u, 0x12345678u}) {
+  // 0x7642a319 is a remoting descriptor provider that the module never serves.
+  for (clsid_t unknown : {0u, 0x12345678u, 0x7642a319u}) {
     out = reinterpret_cast<IObjectFactory*>(&out);
     EXPECT_EQ(services::GetModuleObjectFactory(nullptr, unknown, &out), eNotImplemented);
     EXPECT_EQ(out, nullptr);
