@@ -44,12 +44,13 @@ result_t NotServed(IObjectFactory** out) noexcept {
 }  // namespace
 
 result_t GetSerializationObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
-  for (ClassIdTable table : {GetJsonStorageClassFactory, GetSerializableDataStorageClassFactory}) {
+  for (ClassIdTable table : {GetBinarySerializerClassFactory, GetJsonStorageClassFactory,
+                             GetSerializableDataStorageClassFactory}) {
     const result_t r = table(locator, clsid, out);
     if (r != eNotImplemented) return r;
   }
   // Serialization classes not part of this build of the module yet: 0x51efb850,
-  // 0x624d978f, 0x6332d8fd, 0x66053a85, 0x79131e29, 0x7bbedf0d and 0xa5fd79b7.
+  // 0x624d978f, 0x6332d8fd, 0x66053a85 and 0x79131e29.
   return NotServed(out);
 }
 
@@ -60,6 +61,8 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
 
   const result_t timer = GetTimerObjectFactory(clsid, out);
   if (timer != eNotImplemented) return timer;
+  const result_t descriptors = GetDescriptorRegistryClassFactory(locator, clsid, out);
+  if (descriptors != eNotImplemented) return descriptors;
 
   switch (clsid) {
     case tracer::kClsidTracer:
@@ -86,9 +89,8 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
       return MakeFactory<threadpool::ThreadManager>(locator, out);
     case kClsidSyncFactory:
       return MakeFactory<SyncFactory>(locator, out);
-    // Classes of the tracing, scheduling and descriptor areas, not part of this build of
-    // the module yet: 0x50bcfefb, 0x525425f5, 0xa762e747, 0xb493890b, 0xc916b7e2,
-    // 0xca52fe06, 0xd7f83506, 0xe7e1f030, 0xe8a0f48b.
+    // Classes of the tracing and scheduling areas, not part of this build of the module
+    // yet: 0x50bcfefb, 0x525425f5, 0xa762e747, 0xb493890b, 0xc916b7e2, 0xe7e1f030.
     default:
       return NotServed(out);
   }

@@ -6,6 +6,7 @@
 #include "alloc_std.h"
 #include "oxa/iallocator_factory.h"
 #include "oxa/ifactory_registry.h"
+#include "oxa/imeta_info_provider.h"
 #include "oxa/ipsfactory_registry.h"
 #include "oxa/iservice_registry.h"
 #include "oxa/isync_factory.h"
@@ -58,7 +59,7 @@ struct BuiltInService {
 // factory in the factory registry.
 constexpr BuiltInService kBuiltIns[] = {
     {kIidBinarySerializer, kClsidBinarySerializer, GetSerializationObjectFactory,
-     "OXA Binary Serializer", false},
+     "OXA Binary Serializer", true},
     {kIidStorageSerializer, kClsidStorageSerializer, GetSerializationObjectFactory,
      "OXA Storage Serializer", false},
     {kIidXmlStorageFactory, kClsidXmlStorageFactory, GetSerializationObjectFactory,
@@ -119,6 +120,7 @@ result_t RootServiceLocator::FinishConstruction() {
     const int error = pthread_rwlock_init(&m_chainedLock, nullptr);
     Check(posix::ResultFromErrno(error), 66);
     m_chainedLockReady = true;
+    Check(m_metaInfoRegistrar.Init(), 79);
 
     if (m_parent) {
       Check(m_parent->GetInterface(iid_of<IAllocator>, 0, m_allocator.receive()), 70);
@@ -272,7 +274,8 @@ result_t RootServiceLocator::GetInterface(iid_t iid, clsid_t clsid, void** out) 
       }
       return member->QueryInterface(iid, out);
     }
-    // 0xfe7da4e6 (IMetaInfoProvider) joins these answers with the metainfo registrar.
+    case iid_of<IMetaInfoProvider>:
+      return m_metaInfoRegistrar.QueryInterface(iid, out);
     case iid_of<IServiceLocatorRegistry>:
       *out = static_cast<IServiceLocatorRegistry*>(this);
       static_cast<IServiceLocatorRegistry*>(this)->AddRef();

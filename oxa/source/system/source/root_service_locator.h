@@ -20,6 +20,7 @@
 #include "oxa/rtl/interface_list.h"
 #include "oxa/rtl/object.h"
 #include "oxa/rtl/service_strategy.h"
+#include "oxa/serialization/serobj_sync_registrar.h"
 #include "oxa/system/sync/recursive_mutex.h"
 #include "class_id_tables.h"
 #include "ps_factory_registry.h"
@@ -79,9 +80,8 @@ class RootServiceLocator : public IServiceLocator,
   objptr_t<IObject> HeldMember(iid_t iid);
 
   objptr_t<IServiceLocator> m_parent;
-  // The metainfo registrar (IMetaInfoProvider, 0xfe7da4e6) belongs here, between the parent
-  // and the allocator, once the descriptor registry is part of this module; until then
-  // 0xfe7da4e6 is looked up like any other id.
+  // The process's descriptor map (IMetaInfoProvider, 0xfe7da4e6).
+  AutoObject<SerobjSyncRegistrar> m_metaInfoRegistrar;
   objptr_t<IAllocator> m_allocator;
   objptr_t<ITracer> m_tracer;
   objptr_t<IThreadManager> m_threadManager;
