@@ -10,7 +10,9 @@
 
 #include "crypto/impl/sqlite3_exception.h"
 #include "dao/dao_exceptions.h"
+#include "crypto/impl/sqlite_crypto_file.h"
 #include "dao/sqlcrypto_api.h"
+#include "dao/vault_vfs.h"
 
 namespace sqlite3_wrapper {
 
@@ -92,7 +94,11 @@ SQLCrypto::SQLCrypto(const SQLCrypto& source, int mode)
     } else {
         throw std::logic_error("Unsupported database mode");
     }
+    // A change of password holds the context's mutex from start to end: once this
+    // connection is in the family, it either gets the new key pushed or already has it.
+    std::lock_guard<std::recursive_mutex> family(m_context->mutex);
     Adopt(handle);
+    ThrowIf(api::SetKeyChecked(handle, source.GetKey()));
 }
 
 SQLCrypto::SQLCrypto(const SQLCrypto& other) : SQLite3(other), m_context(other.m_context), m_lock(other.m_lock) {
@@ -131,7 +137,29 @@ Statement SQLCrypto::Prepare(const std::string& sql) {
 }
 
 void SQLCrypto::ChangePassword(const vlt::crypto::SafeString8_t& newPassword) {
-    ThrowIf(api::ChangePassword(GetHandle(), newPassword));
+    // The context's mutex is held from announcing the coming key to pushing it, so that no
+    // connection joins or leaves the family in between.
+    std::lock_guard<std::recursive_mutex> family(m_context->mutex);
+    // Other connections of this file learn the coming key before the re-key commits: one
+    // that reads the file between the commit and the push below switches to it by itself
+    // instead of failing, or of writing pages under the old key.
+    boost::shared_ptr<vlt::crypto::IKey> coming;
+    try {
+        coming = api::OpenCryptoFile(GetHandle())->DeriveKey(newPassword);
+    } catch (const SQLite3Exception&) {
+        throw;
+    } catch (...) {
+        throw SQLite3Exception(1);
+    }
+    auto announce = [](SQLCrypto& other, const boost::shared_ptr<vlt::crypto::IKey>& key) {
+        if (const auto codec = api::FindCodec(other.GetHandle(), 0)) codec->SetComingKey(key);
+    };
+    m_context->ForEachOther(this, [&](SQLCrypto& other) { announce(other, coming); });
+    const int rc = api::ChangePassword(GetHandle(), newPassword);
+    if (rc != 0) {
+        m_context->ForEachOther(this, [&](SQLCrypto& other) { announce(other, {}); });
+        throw SQLite3Exception(rc);
+    }
     const boost::shared_ptr<vlt::crypto::IKey> key = GetKey();
     m_context->ForEachOther(this, [&key](SQLCrypto& other) { ThrowIf(api::SetKeyChecked(other.GetHandle(), key)); });
 }

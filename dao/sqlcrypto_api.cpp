@@ -216,7 +216,21 @@ void ReKey(sqlite3* db, const boost::shared_ptr<IKey>& newKey) {
     sqlite3_mutex* mutex = sqlite3_db_mutex(db);
     sqlite3_mutex_enter(mutex);
     sqlite3* image = nullptr;
+    bool lockHeld = false;
     try {
+        // The file's exclusive lock is taken first and kept from the image to the end of
+        // the copy back, so that no other connection commits in between (its change would
+        // be overwritten by the image). In exclusive locking mode the engine keeps the lock
+        // after a transaction; it gives it up again at the end of the copy back, which runs
+        // in normal mode.
+        // The lock is taken in normal mode (while it waits for the lock the engine lets go
+        // of its shared lock, so that a writer holding the reserved lock can finish); the
+        // locking mode changes once it is held.
+        ExecuteOnce(db, "BEGIN EXCLUSIVE");
+        lockHeld = true;
+        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+        ExecuteOnce(db, "COMMIT");
+
         // A page-for-page image of the file in (page-locked) memory...
         Check(sqlite3_open_v2(":memory:", &image, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
         const std::string pragma = "PRAGMA page_size = " + std::to_string(codec->GetPageSize());
@@ -231,12 +245,10 @@ void ReKey(sqlite3* db, const boost::shared_ptr<IKey>& newKey) {
         // ...copied back over every page in one write transaction: the journal keeps each
         // old page under the read key (the old key), the file receives it under the write
         // key (the new one).
+        ExecuteOnce(db, "PRAGMA locking_mode = NORMAL");
         codec->SetKey(VaultPageCodec::kWriteKey, newKey);
         copy = sqlite3_backup_init(db, "main", image, "main");
-        if (!copy) {
-            codec->SetKey(VaultPageCodec::kWriteKey, oldKey);
-            throw SQLite3Exception(sqlite3_errcode(db));
-        }
+        if (!copy) throw SQLite3Exception(sqlite3_errcode(db));
         rc = sqlite3_backup_step(copy, -1);
         if (rc != SQLITE_DONE) {
             // The rollback that finishing the copy runs writes the old pages back: under
@@ -246,9 +258,17 @@ void ReKey(sqlite3* db, const boost::shared_ptr<IKey>& newKey) {
             throw SQLite3Exception(rc == SQLITE_OK ? SQLITE_ERROR : rc);
         }
         sqlite3_backup_finish(copy);
+        lockHeld = false;
         codec->SetKey(VaultPageCodec::kReadKey, newKey);
     } catch (...) {
+        codec->SetKey(VaultPageCodec::kWriteKey, oldKey);
         sqlite3_close_v2(image);
+        if (lockHeld) {
+            // Back to normal locking; the next access of the file releases the lock.
+            if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA locking_mode = NORMAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
         sqlite3_mutex_leave(mutex);
         throw;
     }

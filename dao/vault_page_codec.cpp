@@ -48,10 +48,16 @@ void VaultPageCodec::SetKey(int kind, boost::shared_ptr<IKey> key) {
     case kBothKeys:
         m_readKey = key;
         m_writeKey = std::move(key);
+        m_comingKey.reset();
         break;
     default:
         break;
     }
+}
+
+void VaultPageCodec::SetComingKey(boost::shared_ptr<IKey> key) {
+    std::lock_guard<std::mutex> lock(m_keyMutex);
+    m_comingKey = std::move(key);
 }
 
 boost::shared_ptr<IKey> VaultPageCodec::GetKey(int kind) const {
@@ -100,19 +106,40 @@ const Buffer& VaultPageCodec::EncryptAt(int kind, const unsigned char* page, std
     return m_page;
 }
 
+bool VaultPageCodec::DecryptInto(const boost::shared_ptr<IKey>& key, const Buffer& iv, const unsigned char* page) {
+    m_page.resize(static_cast<std::size_t>(m_pageSize));
+    std::memcpy(m_page.data(), page, m_page.size());
+    return m_crypto->TryDecrypt(key, iv, m_page) && m_page.size() == static_cast<std::size_t>(m_pageSize - m_reserved);
+}
+
 const Buffer& VaultPageCodec::DecryptAt(int kind, const unsigned char* page, std::uint32_t offsetWord) {
     const boost::shared_ptr<IKey> key = KeyFor(kind);
     const Buffer iv = IvForOffset(offsetWord);
     if (!key || iv.size() != kSaltSize) {
         throw SQLite3Exception(kSqliteInternal);
     }
-    m_page.resize(static_cast<std::size_t>(m_pageSize));
-    std::memcpy(m_page.data(), page, m_page.size());
-    if (!m_crypto->TryDecrypt(key, iv, m_page)) {
-        throw SQLite3Exception(kSqliteError);
-    }
-    if (m_page.size() != static_cast<std::size_t>(m_pageSize - m_reserved)) {
-        throw SQLite3Exception(kSqliteMismatch);
+    if (!DecryptInto(key, iv, page)) {
+        const bool cipherFailed = m_page.size() == static_cast<std::size_t>(m_pageSize);
+        boost::shared_ptr<IKey> current;
+        boost::shared_ptr<IKey> coming;
+        if (kind == kReadKey) {
+            std::lock_guard<std::mutex> lock(m_keyMutex);
+            current = m_readKey;
+            coming = m_comingKey;
+        }
+        if (current && current != key && DecryptInto(current, iv, page)) {
+            // The key was switched while this page was on its way.
+        } else if (coming && DecryptInto(coming, iv, page)) {
+            // The file was re-keyed by another connection a moment ago.
+            std::lock_guard<std::mutex> lock(m_keyMutex);
+            if (m_comingKey == coming) {
+                m_readKey = coming;
+                m_writeKey = coming;
+                m_comingKey.reset();
+            }
+        } else {
+            throw SQLite3Exception(cipherFailed ? kSqliteError : kSqliteMismatch);
+        }
     }
     m_page.resize(static_cast<std::size_t>(m_pageSize), 0);
     return m_page;

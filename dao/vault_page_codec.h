@@ -44,7 +44,16 @@ public:
     VaultPageCodec& operator=(const VaultPageCodec&) = delete;
 
     // kind 0 sets the read key, 1 the write key, 2 both; any other kind changes nothing.
+    // Setting both also forgets a coming key.
     void SetKey(int kind, boost::shared_ptr<IKey> key);
+
+    // The key that another connection of the same vault file is re-keying the file to.
+    // From the moment that re-key commits until the new key is pushed here, this
+    // connection finds pages it cannot read with its read key: a page that decrypts under
+    // the coming key then makes it this connection's read and write key at once, before
+    // this connection can read stale data or write a page under the old key. An empty
+    // key forgets it.
+    void SetComingKey(boost::shared_ptr<IKey> key);
     // The read key (kind 0) or the write key (kind 1); empty for any other kind.
     boost::shared_ptr<IKey> GetKey(int kind) const;
 
@@ -77,6 +86,8 @@ public:
 
 private:
     boost::shared_ptr<IKey> KeyFor(int kind) const;
+    // Decrypts page into the page buffer; true when it gives the page's content length.
+    bool DecryptInto(const boost::shared_ptr<IKey>& key, const Buffer& iv, const unsigned char* page);
 
     boost::shared_ptr<ICrypto> m_crypto;
     boost::shared_ptr<IPasswordBasedCrypto> m_passwordBasedCrypto;
@@ -89,6 +100,7 @@ private:
     mutable std::mutex m_keyMutex;
     boost::shared_ptr<IKey> m_readKey;
     boost::shared_ptr<IKey> m_writeKey;
+    boost::shared_ptr<IKey> m_comingKey;
     // Reused for every page; the engine calls the transform with the connection's mutex
     // held, one page at a time.
     Buffer m_page;
