@@ -25,15 +25,18 @@ std::uint64_t MonotonicMs() noexcept {
 // Waits for the read end to become readable or the time to run out. poll takes any
 // descriptor number (select is limited to FD_SETSIZE).
 void WaitReadable(int fd, std::optional<std::uint32_t> timeoutMs) noexcept {
+  // The longest time one poll call can wait; longer time-outs take several calls.
+  constexpr std::uint64_t kMaxPollMs = 0x7fffffff;
   const std::uint64_t start = MonotonicMs();
   std::uint64_t left = timeoutMs.value_or(0);
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    const int timeout = timeoutMs ? static_cast<int>(std::min<std::uint64_t>(left, 0x7fffffff)) : -1;
+    const int timeout = timeoutMs ? static_cast<int>(std::min<std::uint64_t>(left, kMaxPollMs)) : -1;
     const int r = poll(&p, 1, timeout);
-    if (r >= 0 || errno != EINTR) return;
+    if (r > 0 || (r < 0 && errno != EINTR)) return;
+    if (r == 0 && left <= kMaxPollMs) return;
     if (timeoutMs) {
-      // Interrupted: go on with what is left of the time-out.
+      // Interrupted, or a time-out longer than one poll: go on with what is left.
       const std::uint64_t spent = MonotonicMs() - start;
       if (spent >= *timeoutMs) return;
       left = *timeoutMs - spent;
