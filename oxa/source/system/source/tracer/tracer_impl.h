@@ -1,6 +1,10 @@
 // The tracer: the one object through which every component of a process emits trace
 // lines. It filters lines by level, stamps each with the process, the thread and the
 // time, and hands the record to one root channel.
+//
+// What reaches the tracer may end up in files, the system log or a memory dump, at any
+// level and whatever a trace file's scrambling: no component writes a secret (master
+// password, keys, record contents, tokens) to it.
 #pragma once
 
 #include <pthread.h>
