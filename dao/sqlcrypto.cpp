@@ -155,13 +155,18 @@ void SQLCrypto::ChangePassword(const vlt::crypto::SafeString8_t& newPassword) {
         if (const auto codec = api::FindCodec(other.GetHandle(), 0)) codec->SetComingKey(key);
     };
     m_context->ForEachOther(this, [&](SQLCrypto& other) { announce(other, coming); });
+    const boost::shared_ptr<vlt::crypto::IKey> oldKey = GetKey();
     const int rc = api::ChangePassword(GetHandle(), newPassword);
-    if (rc != 0) {
+    const boost::shared_ptr<vlt::crypto::IKey> key = GetKey();
+    if (rc != 0 && key == oldKey) {
+        // The pages stayed under the old key.
         m_context->ForEachOther(this, [&](SQLCrypto& other) { announce(other, {}); });
         throw SQLite3Exception(rc);
     }
-    const boost::shared_ptr<vlt::crypto::IKey> key = GetKey();
+    // The pages are under the new key (even when a later step, such as putting the new
+    // side file in place, failed): every connection must follow.
     m_context->ForEachOther(this, [&key](SQLCrypto& other) { ThrowIf(api::SetKeyChecked(other.GetHandle(), key)); });
+    if (rc != 0) throw SQLite3Exception(rc);
 }
 
 vlt::crypto::Buffer SQLCrypto::GetAccessToken() const {

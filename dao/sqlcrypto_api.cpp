@@ -53,6 +53,19 @@ std::string MainFileName(sqlite3* db) {
     return name;
 }
 
+// A vault file that holds pages without its side file cannot be read by any password: a
+// new side file (new salt, first password taken) would only hide that, so the open fails
+// as the missing file's open does and nothing is created.
+void RequireSideFileOfExistingVault(sqlite3* db, const std::string& sideName) {
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    Check(sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file));
+    Check(file->pMethods->xFileSize(file, &size));
+    if (size == 0) return;
+    std::ifstream side(sideName, std::ios::binary);
+    if (!side) throw SQLite3Exception(SQLITE_CANTOPEN);
+}
+
 void OpenEngineConnection(const char* path, sqlite3** out) {
     Check(PrepareVaultEngine());
     const int rc =
@@ -228,7 +241,7 @@ void ReKey(sqlite3* db, const boost::shared_ptr<IKey>& newKey) {
         // locking mode changes once it is held.
         ExecuteOnce(db, "BEGIN EXCLUSIVE");
         lockHeld = true;
-        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+        ExecuteOnce(db, "PRAGMA locking_mode = EXCLUSIVE");
         ExecuteOnce(db, "COMMIT");
 
         // A page-for-page image of the file in (page-locked) memory...
@@ -294,6 +307,7 @@ int OpenWithPassword(const char* path, const SafeString8_t& password, const boos
         ThrowUnlessResolved(ResolvePendingSideFile(sideName, password, PageOneCheck(vaultName, crypto), crypto,
                                                    passwordBasedCrypto, hmac),
                             kIncorrectPassword);
+        RequireSideFileOfExistingVault(*out, sideName);
         SQLiteCryptoFile side(sideName, crypto, passwordBasedCrypto, hmac);
         AttachVaultCodec(*out, side.GetSalt(), crypto, passwordBasedCrypto, hmac);
         SetKey(*out, CheckPasswordAndDeriveKey(side, password));
@@ -314,6 +328,7 @@ int OpenWithToken(const char* path, const Buffer& token, const boost::shared_ptr
         ThrowUnlessResolved(ResolvePendingSideFile(sideName, tokenKey, PageOneCheck(vaultName, crypto), crypto,
                                                    passwordBasedCrypto, hmac),
                             kInvalidAccessToken);
+        RequireSideFileOfExistingVault(*out, sideName);
         SQLiteCryptoFile side(sideName, crypto, passwordBasedCrypto, hmac);
         AttachVaultCodec(*out, side.GetSalt(), crypto, passwordBasedCrypto, hmac);
         SetKey(*out, CheckAccessTokenAndTakeKey(side, copy));

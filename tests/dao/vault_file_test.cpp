@@ -92,6 +92,16 @@ TEST_F(VaultFileTest, WrongPasswordFailsWith1003AndChangesNoByte) {
     EXPECT_EQ(m_folder.Names(), (std::set<std::string>{"vault.db", "vault.db-crypto"}));
 }
 
+TEST_F(VaultFileTest, VaultWithoutItsSideFileIsNotGivenNewKeys) {
+    MakeVault("pw", 3);
+    const std::string vaultBefore = ReadAll(VaultPath());
+    ASSERT_EQ(::unlink(SidePath().c_str()), 0);
+    EXPECT_EQ(CodeOf([&] { OpenVault(VaultPath(), "pw"); }), SQLITE_CANTOPEN);
+    EXPECT_EQ(CodeOf([&] { OpenVault(VaultPath(), "any"); }), SQLITE_CANTOPEN);
+    EXPECT_FALSE(vault_test::Exists(SidePath()));
+    EXPECT_EQ(ReadAll(VaultPath()), vaultBefore);
+}
+
 TEST_F(VaultFileTest, AccessTokenOpensAndAnyAlteredTokenFailsWith1004) {
     MakeVault("pw", 5);
     Buffer token;
@@ -153,6 +163,7 @@ TEST_F(VaultFileTest, ChangePasswordRekeysEveryPageAndKeepsOtherConnectionsWorki
     for (std::size_t page = 0; page + 1024 <= std::min(cipherBefore.size(), cipherAfter.size()); page += 1024) {
         EXPECT_NE(cipherBefore.compare(page, 1024, cipherAfter, page, 1024), 0) << "page " << page / 1024 + 1;
     }
+    EXPECT_EQ(m_folder.Names(), (std::set<std::string>{"vault.db", "vault.db-crypto"}));
     EXPECT_EQ(CodeOf([&] { OpenVault(VaultPath(), "old"); }), 1003);
     EXPECT_EQ(CodeOf([&] { vault_test::OpenVaultWithToken(VaultPath(), oldToken); }), 1004);
     SQLCrypto reopened = OpenVault(VaultPath(), "new");
