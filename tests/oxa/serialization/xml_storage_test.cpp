@@ -375,3 +375,55 @@ TEST_F(XmlStorageTest, FailedFlushOnReleaseIsTraced) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Nested(std::uint32_t depth, const char* open = "<a>") {
+  std::string s;
+  for (std::uint32_t i = 0; i < depth; ++i) s += open;
+  for (std::uint32_t i = 0; i < depth; ++i) s += "</a>";
+  return s;
+}
+
+// Deep nesting from outside would overflow the parser's recursion: it is refused up front.
+TEST_F(XmlStorageTest, NestingDeeperThanTheLimitIsAParseError) {
+  const std::uint32_t limit = oxa::services::xml::kMaxElementDepth;
+  oxa::objptr_t<oxa::IStorage> tree;
+  const std::string deepest = Nested(limit);
+  EXPECT_EQ(factory->CreateXmlStorageFromCStr(deepest.c_str(), tree.receive_typed()), 0);
+
+  oxa_test::MemoryIO source;
+  source.data = "<r>\n" + Nested(limit) + "</r>";
+  oxa::XmlParseError error;
+  EXPECT_EQ(factory2->CreateXmlStorageFromIO(&source, 0, tree.receive_typed(), &error), oxa::eMediaError);
+  EXPECT_EQ(error.line, 2u);
+  EXPECT_EQ(error.column, 1u + 3u * (limit - 1));
+  EXPECT_EQ(error.kind, 1u);
+
+  const std::string million = Nested(100000);
+  EXPECT_EQ(factory->CreateXmlStorageFromCStr(million.c_str(), tree.receive_typed()), oxa::eMediaError);
+}
+
+TEST(XmlNesting, TagsCommentsAndQuotedValues) {
+  struct Case {
+    const char* text;
+    std::uint32_t limit;
+    bool within;
+  };
+  const Case cases[] = {
+      {"<a><b/><c/></a>", 1, true},
+      {"<a><b></b></a>", 1, false},
+      {"<a><b x='>' /></a>", 1, true},
+      {"<a><b x=\"/\"></b></a>", 1, false},
+      {"<a><!-- <b> <c> --></a>", 1, true},
+      {"<a><![CDATA[<b><c>]]></a>", 1, true},
+      {"<?xml version=\"1.0\"?><!DOCTYPE a><a/>", 1, true},
+      {"<a><b /></a>", 1, true},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t line = 0, column = 0;
+    EXPECT_EQ(oxa::services::xml::NestingWithin(c.text, c.limit, &line, &column), c.within) << c.text;
+  }
+}
+
+}  // namespace

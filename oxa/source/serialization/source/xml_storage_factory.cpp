@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,6 +43,16 @@ std::unique_ptr<TiXmlDocument> NewDocument(const std::string& rootName) {
 // Parses zero-terminated UTF-8 text. A parser error or a document without a root element
 // gives 0x80000059 (error filled when given).
 result_t ParseDocument(const char* text, std::unique_ptr<TiXmlDocument>& document, XmlParseError* error) {
+  std::uint32_t line = 0, column = 0;
+  if (!xml::NestingWithin(text, xml::kMaxElementDepth, &line, &column)) {
+    if (error) {
+      error->description = xml::kTooDeepText;
+      error->line = line;
+      error->column = column;
+      error->kind = xml::ParseErrorKind(TiXmlBase::TIXML_ERROR);
+    }
+    return eMediaError;
+  }
   auto parsed = std::make_unique<TiXmlDocument>();
   parsed->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
   if (parsed->Error()) {
@@ -113,6 +124,76 @@ std::uint32_t ParseErrorKind(int id) noexcept {
   static constexpr std::uint32_t kKinds[] = {0, 1, 1, 1, 3, 4, 5, 6, 7, 8, 1, 9, 2, 11, 1, 10, 1};
   if (id < 0 || id >= static_cast<int>(std::size(kKinds))) return 1;
   return kKinds[id];
+}
+
+bool NestingWithin(const char* text, std::uint32_t limit, std::uint32_t* line, std::uint32_t* column) noexcept {
+  std::uint32_t depth = 0;
+  std::uint32_t row = 1;
+  const char* rowStart = text;
+  // Moves p to just past the first occurrence of end (or to the end of the text),
+  // counting the lines passed.
+  auto skipPast = [&](const char*& p, const char* end) {
+    const std::size_t n = std::strlen(end);
+    while (*p && std::strncmp(p, end, n) != 0) {
+      if (*p == '\n') {
+        ++row;
+        rowStart = p + 1;
+      }
+      ++p;
+    }
+    if (*p) p += n;
+  };
+  const char* p = text;
+  while (*p) {
+    if (*p == '\n') {
+      ++row;
+      rowStart = p + 1;
+      ++p;
+      continue;
+    }
+    if (*p != '<') {
+      ++p;
+      continue;
+    }
+    if (std::strncmp(p, "<!--", 4) == 0) {
+      skipPast(p, "-->");
+    } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+      skipPast(p, "]]>");
+    } else if (p[1] == '?' || p[1] == '!') {
+      skipPast(p, ">");
+    } else if (p[1] == '/') {
+      if (depth > 0) --depth;
+      skipPast(p, ">");
+    } else {
+      const char* tag = p;
+      const std::uint32_t tagRow = row;
+      const char* tagRowStart = rowStart;
+      // The tag runs to the first '>' outside quotes.
+      char quote = 0;
+      char last = 0;
+      ++p;
+      while (*p && (quote || *p != '>')) {
+        if (*p == '\n') {
+          ++row;
+          rowStart = p + 1;
+        }
+        if (quote) {
+          if (*p == quote) quote = 0;
+        } else if (*p == '"' || *p == '\'') {
+          quote = *p;
+        }
+        if (!std::isspace(static_cast<unsigned char>(*p))) last = *p;
+        ++p;
+      }
+      if (*p) ++p;
+      if (last != '/' && ++depth > limit) {
+        *line = tagRow;
+        *column = static_cast<std::uint32_t>(tag - tagRowStart) + 1;
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace xml

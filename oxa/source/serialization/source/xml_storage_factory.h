@@ -42,6 +42,18 @@ namespace xml {
 // The kind that XmlParseError reports for a TinyXML error id.
 std::uint32_t ParseErrorKind(int tinyXmlErrorId) noexcept;
 
+// The deepest element nesting that a document may have. The parser, the printer and the
+// document's destruction recurse once per level: a deeper document from outside the
+// process could exhaust the stack (and its printed form grows with the square of the
+// depth), so it is refused as a parse error before the parser sees it.
+inline constexpr std::uint32_t kMaxElementDepth = 256;
+inline constexpr const char16_t* kTooDeepText = u"Elements nested too deeply";
+
+// Scans the text's tags (comments, CDATA sections, declarations and quoted attribute
+// values passed over) and returns false when elements nest deeper than limit; *line and
+// *column (1-based) then tell where the element too deep begins.
+bool NestingWithin(const char* text, std::uint32_t limit, std::uint32_t* line, std::uint32_t* column) noexcept;
+
 }  // namespace xml
 
 }  // namespace oxa::services
