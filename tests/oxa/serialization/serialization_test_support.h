@@ -19,12 +19,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 class SerializerEnvironment {
  public:
-  SerializerEnvironment() {
+  // registerCore: the locator's map starts with the core services' descriptors.
+  explicit SerializerEnvironment(bool registerCore = true) {
     registrar.Init();
     locator.Add(oxa::iid_of<oxa::IAllocator>, &allocator);
     locator.Add(oxa::iid_of<oxa::ITracer>, &tracer);
     locator.Add(oxa::iid_of<oxa::IMetaInfoProvider>, &registrar);
-    for (const oxa::SerObjDescriptor* d : CoreDescriptors()) registrar.RegisterMetaInfo(d);
+    if (registerCore)
+      for (const oxa::SerObjDescriptor* d : CoreDescriptors()) registrar.RegisterMetaInfo(d);
     oxa::Object<oxa::services::BinarySerializer, oxa::SimpleObjectFactory>* s = nullptr;
     oxa::Object<oxa::services::BinarySerializer, oxa::SimpleObjectFactory>::Create(&locator, &s);
     serializer = s;
