@@ -176,7 +176,7 @@ TEST(VaultCrashTest, ProcessKilledDuringPasswordChangeLeavesExactlyOneWorkingPas
         char ready = 0;
         ASSERT_EQ(::read(signal[0], &ready, 1), 1);
         // Kill anywhere from the start of the change to (in some rounds) after its end.
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 12000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
