@@ -22,6 +22,10 @@ result_t ReplaceFileDurably(const char* path, const void* data, std::size_t size
 // The same for a zero-terminated UTF-16 path.
 result_t ReplaceFileDurably(const char16_t* path, const void* data, std::size_t size) noexcept;
 
+// Forces the data of an open file to the storage device (the full device flush of the
+// platform; fsync on Linux), repeating after interruptions. 0 or the mapped errno.
+result_t SyncFileToDevice(int fd) noexcept;
+
 // Syncs the folder that holds path (after a rename or removal in it).
 result_t SyncFolderOf(const char* path) noexcept;
 

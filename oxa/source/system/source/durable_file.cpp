@@ -46,6 +46,11 @@ int FsyncRetrying(int fd) noexcept {
 
 }  // namespace
 
+result_t SyncFileToDevice(int fd) noexcept {
+  const int error = FsyncRetrying(fd);
+  return error ? ResultFromErrno(error) : sOk;
+}
+
 result_t SyncFolderOf(const char* path) noexcept {
   if (!path || !*path) return eInvalidArgument;
   try {
