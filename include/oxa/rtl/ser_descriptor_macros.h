@@ -49,20 +49,30 @@
 
 namespace oxa::ser {
 
-// What a field record says about a member type.
+// What a field record says about a member type. (Pointers are stored as given and never
+// compared: sanitizer builds do not allow address tests in constant expressions.)
 struct field_info {
   std::uint32_t type;
   std::uint32_t flags;
   std::uint32_t size;
   const SerVectorHelper* vectorHelper;
-  const detail::SerFieldTypeDescriptor* typeDescriptor;
-
   // The record's typeInfo word.
-  constexpr const void* typeInfo() const noexcept {
-    if (typeDescriptor) return typeDescriptor;
-    return vectorHelper;
-  }
+  const void* typeInfo;
+  // The nested descriptor's cell, for the extended information of optionals.
+  SerObjDescriptorCell* descriptorCell;
 };
+
+constexpr field_info PlainInfo(std::uint32_t type, std::uint32_t flags, std::uint32_t size) noexcept {
+  return {type, flags, size, nullptr, nullptr, nullptr};
+}
+constexpr field_info VectorInfo(std::uint32_t type, std::uint32_t flags, std::uint32_t size,
+                                const SerVectorHelper* helper) noexcept {
+  return {type, flags, size, helper, helper, nullptr};
+}
+constexpr field_info TypedInfo(std::uint32_t type, std::uint32_t flags, std::uint32_t size,
+                               const detail::SerFieldTypeDescriptor* t, SerObjDescriptorCell* cell) noexcept {
+  return {type, flags, size, nullptr, t, cell};
+}
 
 template <class T>
 struct is_vector : std::false_type {};
@@ -118,7 +128,7 @@ template <class X, std::uint32_t Code>
 struct optional_info_holder {
   static constexpr field_info inner = [] {
     if constexpr (Code != 0)
-      return field_info{Code, 0, static_cast<std::uint32_t>(sizeof(X)), nullptr, nullptr};
+      return PlainInfo(Code, 0, static_cast<std::uint32_t>(sizeof(X)));
     else
       return info_of<X>();
   }();
@@ -128,7 +138,7 @@ struct optional_info_holder {
       0,
       static_cast<std::uint32_t>(sizeof(X)),
       inner.vectorHelper,
-      inner.typeDescriptor ? inner.typeDescriptor->descriptorCell : nullptr,
+      inner.descriptorCell,
       &SerObjDescriptorImpl<X>::instance};
 };
 
@@ -136,33 +146,34 @@ template <class M>
 constexpr field_info info_of() noexcept {
   constexpr std::uint32_t size = static_cast<std::uint32_t>(sizeof(M));
   if constexpr (scalar_code<M>() != 0) {
-    return {scalar_code<M>(), 0, size, nullptr, nullptr};
+    return PlainInfo(scalar_code<M>(), 0, size);
   } else if constexpr (std::is_same_v<M, types::byte_vector_t>) {
-    return {sertype::kByte, serflag::kVector, size, &SerVectorHelperImpl<M>::instance, nullptr};
+    return VectorInfo(sertype::kByte, serflag::kVector, size, &SerVectorHelperImpl<M>::instance);
   } else if constexpr (std::is_array_v<M>) {
     using E = std::remove_extent_t<M>;
     if constexpr (std::is_same_v<E, std::uint8_t>)
-      return {sertype::kByte, serflag::kFixedArray, size, &SerVectorHelperImpl<M>::instance, nullptr};
+      return VectorInfo(sertype::kByte, serflag::kFixedArray, size, &SerVectorHelperImpl<M>::instance);
     else if constexpr (ser_described<E>)
-      return {ser_descriptor_traits<E>::kSerId, serflag::kNested | serflag::kFixedArray, size,
-              &SerVectorHelperImpl<M>::instance, nullptr};
+      return VectorInfo(ser_descriptor_traits<E>::kSerId, serflag::kNested | serflag::kFixedArray, size,
+                        &SerVectorHelperImpl<M>::instance);
     else
-      return {scalar_code<E>(), serflag::kFixedArray, size, &SerVectorHelperImpl<M>::instance, nullptr};
+      return VectorInfo(scalar_code<E>(), serflag::kFixedArray, size, &SerVectorHelperImpl<M>::instance);
   } else if constexpr (is_vector<M>::value) {
     using E = typename is_vector<M>::element;
     if constexpr (std::is_same_v<E, anydescrptr_holder_t>)
-      return {sertype::kAnyDescribed, serflag::kVectorOfDescribed, size, &SerVectorHelperImpl<M>::instance, nullptr};
+      return VectorInfo(sertype::kAnyDescribed, serflag::kVectorOfDescribed, size, &SerVectorHelperImpl<M>::instance);
     else if constexpr (ser_described<E>)
-      return {ser_descriptor_traits<E>::kSerId, serflag::kVectorOfNested, size, &SerVectorHelperImpl<M>::instance, nullptr};
+      return VectorInfo(ser_descriptor_traits<E>::kSerId, serflag::kVectorOfNested, size, &SerVectorHelperImpl<M>::instance);
     else
-      return {scalar_code<E>(), serflag::kVector, size, &SerVectorHelperImpl<M>::instance, nullptr};
+      return VectorInfo(scalar_code<E>(), serflag::kVector, size, &SerVectorHelperImpl<M>::instance);
   } else if constexpr (std::is_same_v<M, anydescrptr_holder_t>) {
-    return {sertype::kAnyDescribed, serflag::kDescribedPointer, size, nullptr, nullptr};
+    return PlainInfo(sertype::kAnyDescribed, serflag::kDescribedPointer, size);
   } else if constexpr (is_optional<M>::value) {
     using X = typename is_optional<M>::inner;
-    return {info_of<X>().type, serflag::kOptionalCode, size, nullptr, &optional_info_holder<X, 0>::value};
+    return TypedInfo(info_of<X>().type, serflag::kOptionalCode, size, &optional_info_holder<X, 0>::value, nullptr);
   } else if constexpr (ser_described<M>) {
-    return {ser_descriptor_traits<M>::kSerId, serflag::kNestedByValue, 0, nullptr, &nested_info<M>};
+    return TypedInfo(ser_descriptor_traits<M>::kSerId, serflag::kNestedByValue, 0, &nested_info<M>,
+                     &ser_descriptor_traits<M>::cell);
   } else {
     static_assert(sizeof(M) == 0, "member type cannot be described; use an explicit code");
     return {};
@@ -172,7 +183,7 @@ constexpr field_info info_of() noexcept {
 template <class M>
 constexpr SerFieldDescriptor MakeField(const char* name, std::size_t offset) noexcept {
   constexpr field_info i = info_of<M>();
-  return {i.type, name, i.flags, static_cast<std::uint32_t>(offset), i.size, nullptr, nullptr, i.typeInfo(), 0};
+  return {i.type, name, i.flags, static_cast<std::uint32_t>(offset), i.size, nullptr, nullptr, i.typeInfo, 0};
 }
 
 template <class M>
