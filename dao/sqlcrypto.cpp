@@ -81,6 +81,11 @@ SQLCrypto::SQLCrypto(const std::string& path, const vlt::crypto::Buffer& token,
 
 SQLCrypto::SQLCrypto(const SQLCrypto& source, int mode)
     : SQLite3(), m_context(source.m_context), m_lock(boost::make_shared<SharedLock>()) {
+    if (mode != kSameFile && mode != kInMemory) throw std::logic_error("Unsupported database mode");
+    // A change of password holds the context's mutex from start to end: a connection made
+    // under it copies a key that the file is under, and joins the family before the next
+    // change can begin.
+    std::lock_guard<std::recursive_mutex> family(m_context->mutex);
     sqlite3* handle = nullptr;
     if (mode == kSameFile) {
         {
@@ -89,16 +94,10 @@ SQLCrypto::SQLCrypto(const SQLCrypto& source, int mode)
         }
         m_lock = source.m_lock;
         ThrowIf(api::OpenSameFile(source.GetHandle(), &handle));
-    } else if (mode == kInMemory) {
-        ThrowIf(api::OpenInMemory(source.GetHandle(), &handle));
     } else {
-        throw std::logic_error("Unsupported database mode");
+        ThrowIf(api::OpenInMemory(source.GetHandle(), &handle));
     }
-    // A change of password holds the context's mutex from start to end: once this
-    // connection is in the family, it either gets the new key pushed or already has it.
-    std::lock_guard<std::recursive_mutex> family(m_context->mutex);
     Adopt(handle);
-    ThrowIf(api::SetKeyChecked(handle, source.GetKey()));
 }
 
 SQLCrypto::SQLCrypto(const SQLCrypto& other) : SQLite3(other), m_context(other.m_context), m_lock(other.m_lock) {

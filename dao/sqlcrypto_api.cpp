@@ -21,6 +21,7 @@ namespace vlt::crypto::sqlite {
 namespace {
 
 constexpr int kPageSize = VaultPageCodec::kDefaultPageSize;
+constexpr int kBusyTimeoutMs = 30000;
 constexpr const char* kSideFileSuffix = "-crypto";
 constexpr const char* kJournalSuffix = "-journal";
 constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
@@ -71,6 +72,9 @@ void OpenEngineConnection(const char* path, sqlite3** out) {
     const int rc =
         sqlite3_open_v2(path, out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, kVaultVfsName);
     Check(rc);
+    // The open's own first read waits for a commit of another connection like any later
+    // statement does.
+    sqlite3_busy_timeout(*out, kBusyTimeoutMs);
 }
 
 // A codec for database 0 of db, with the vault's page size and reserved bytes set for a

@@ -65,6 +65,19 @@ TEST(VaultThreadsTest, OtherConnectionsReadAndWriteThroughPasswordChanges) {
         }
     });
 
+    // Connections joining the family while the others work and the password changes.
+    std::thread joiner([&] {
+        while (!stop) {
+            try {
+                SQLCrypto joined(owner, SQLCrypto::kSameFile);
+                if (vault_test::CountRows(joined, "SELECT id FROM notes") < 100) fail("rows missing");
+            } catch (const std::exception& e) {
+                fail(std::string("joiner: ") + e.what());
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(700));
+        }
+    });
+
     const int kChanges = 6;
     int changes = 0;
     try {
@@ -78,6 +91,7 @@ TEST(VaultThreadsTest, OtherConnectionsReadAndWriteThroughPasswordChanges) {
     stop = true;
     reader.join();
     writer.join();
+    joiner.join();
     ASSERT_EQ(changes, kChanges);
 
     EXPECT_EQ(failures.load(), 0) << firstFailure;
