@@ -295,8 +295,14 @@ void ReKey(sqlite3* db, const boost::shared_ptr<IKey>& newKey) {
 
 std::unique_ptr<SQLiteCryptoFile> OpenCryptoFile(sqlite3* db) {
     const boost::shared_ptr<VaultPageCodec> codec = GetCodec(db, 0);
-    return std::make_unique<SQLiteCryptoFile>(MainFileName(db) + kSideFileSuffix, codec->GetCrypto(),
-                                              codec->GetPasswordBasedCrypto(), codec->GetHmac());
+    const std::string sideName = MainFileName(db) + kSideFileSuffix;
+    // The side file of an open vault must be there: a new one (new salt) would not belong
+    // to the pages, whose IVs come from the salt the connection was opened with.
+    if (!std::ifstream(sideName, std::ios::binary)) throw SQLite3Exception(SQLITE_CANTOPEN);
+    auto side = std::make_unique<SQLiteCryptoFile>(sideName, codec->GetCrypto(), codec->GetPasswordBasedCrypto(),
+                                                   codec->GetHmac());
+    if (side->GetSalt() != codec->GetSalt()) throw SQLite3Exception(kSqliteCorrupt);
+    return side;
 }
 
 int OpenWithPassword(const char* path, const SafeString8_t& password, const boost::shared_ptr<ICrypto>& crypto,

@@ -173,6 +173,25 @@ TEST_F(VaultFileTest, ChangePasswordRekeysEveryPageAndKeepsOtherConnectionsWorki
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check.GetHandle(), 0)), "ok");
 }
 
+TEST_F(VaultFileTest, ChangePasswordRefusesASideFileThatDoesNotBelongToThePages) {
+    MakeVault("pw", 20);
+    SQLCrypto connection = OpenVault(VaultPath(), "pw");
+    const std::string side = ReadAll(SidePath());
+    ASSERT_EQ(::unlink(SidePath().c_str()), 0);
+    EXPECT_EQ(CodeOf([&] { connection.ChangePassword(vault_test::Secret("new")); }), SQLITE_CANTOPEN);
+    EXPECT_EQ(CodeOf([&] { connection.GetAccessToken(); }), SQLITE_CANTOPEN);
+    EXPECT_FALSE(vault_test::Exists(SidePath()));
+
+    std::string otherSalt = side;
+    otherSalt[40] ^= 1;
+    vault_test::WriteAll(SidePath(), otherSalt);
+    EXPECT_EQ(CodeOf([&] { connection.ChangePassword(vault_test::Secret("new")); }), SQLITE_CORRUPT);
+    vault_test::WriteAll(SidePath(), side);
+    EXPECT_EQ(CountRows(connection, "SELECT id FROM notes"), 20);
+    connection.ChangePassword(vault_test::Secret("new"));
+    EXPECT_EQ(CountRows(connection, "SELECT id FROM notes"), 20);
+}
+
 TEST_F(VaultFileTest, KeysNeverPassThroughSqlAndNothingCanBeAttached) {
     MakeVault("pw", 3);
     {
