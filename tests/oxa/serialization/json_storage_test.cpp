@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <string>
 
 #include "json_reader.h"
@@ -339,6 +340,49 @@ TEST_F(JsonStorageTest, ListsAreNamedByPositionAndRank) {
   EXPECT_EQ(Set(fresh.get(), "0002", std::uint32_t{2}), oxa::eInvalidArgument);
   EXPECT_EQ(Set(fresh.get(), "0001", std::uint32_t{2}), 0);
   EXPECT_EQ(Set(fresh.get(), "", std::uint32_t{2}), oxa::eInvalidArgument);
+}
+
+TEST_F(JsonStorageTest, LongListsReadInAnyOrderAfterChanges) {
+  // Every third element is an object; the others are the numbers 0, 1, 2, ...
+  std::string text = "[";
+  std::uint32_t scalars = 0;
+  for (int i = 0; i < 3000; ++i) {
+    if (i) text += ",";
+    text += i % 3 == 2 ? "{}" : std::to_string(scalars++);
+  }
+  text += "]";
+  auto root = Load(text);
+  const auto valueAt = [&](std::uint32_t index) {
+    variant_t v;
+    EXPECT_EQ(root->GetValueByIndex(index, &v, nullptr), 0) << index;
+    return v.get_if<std::uint32_t>() ? *v.get_if<std::uint32_t>() : 0xFFFFFFFFu;
+  };
+  for (std::uint32_t i = 0; i < scalars; ++i) ASSERT_EQ(valueAt(i), i);
+  for (std::uint32_t i = scalars; i-- > 0;) ASSERT_EQ(valueAt(i), i);
+  for (std::uint32_t i = 0; i < 3000; i += 7) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04u", i);
+    variant_t v;
+    const result_t r = root->GetValue(name, &v, nullptr);
+    if (i % 3 == 2) {
+      EXPECT_EQ(r, oxa::eNotFound) << i;
+    } else {
+      ASSERT_EQ(r, 0) << i;
+      EXPECT_EQ(*v.get_if<std::uint32_t>(), i - i / 3) << i;
+    }
+  }
+  // Removing the first element shifts every position and rank by one.
+  EXPECT_EQ(valueAt(100), 100u);
+  ASSERT_EQ(root->DeleteNode("0"), 0);
+  EXPECT_EQ(valueAt(100), 101u);
+  EXPECT_EQ(valueAt(0), 1u);
+  std::uint32_t nodes = 0;
+  ASSERT_EQ(root->GetNodesCount(&nodes), 0);
+  EXPECT_EQ(nodes, 1000u);
+  EXPECT_EQ(NameAt(root.get(), 999, true), "0999");
+  objptr_t<IStorage> last;
+  EXPECT_EQ(root->OpenNodeByIndex(999, last.receive_typed()), 0);
+  EXPECT_EQ(root->OpenNodeByIndex(1000, last.receive_typed()), oxa::eNotFound);
 }
 
 TEST_F(JsonStorageTest, NullsAreNodesAndUnsupportedKindsAreRefused) {

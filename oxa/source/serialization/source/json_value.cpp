@@ -172,7 +172,13 @@ JsonEntry* JsonContainer::Append(json_name_t key) {
   return entry;
 }
 
+void JsonContainer::Invalidate() const noexcept {
+  atEntry_ = nullptr;
+  rankEntry_[0] = rankEntry_[1] = nullptr;
+}
+
 void JsonContainer::Erase(JsonEntry* entry) noexcept {
+  Invalidate();
   (entry->prev ? entry->prev->next : head_) = entry->next;
   (entry->next ? entry->next->prev : tail_) = entry->prev;
   --count_;
@@ -182,14 +188,36 @@ void JsonContainer::Erase(JsonEntry* entry) noexcept {
 JsonEntry* JsonContainer::At(std::uint32_t position) const noexcept {
   if (position >= count_) return nullptr;
   JsonEntry* entry = head_;
-  while (position-- > 0) entry = entry->next;
+  std::uint32_t at = 0;
+  if (atEntry_ && atPosition_ <= position) {
+    entry = atEntry_;
+    at = atPosition_;
+  }
+  for (; at < position; ++at) entry = entry->next;
+  atEntry_ = entry;
+  atPosition_ = position;
   return entry;
 }
 
 JsonEntry* JsonContainer::NthOfKind(std::uint32_t index, bool nodes) const noexcept {
-  for (JsonEntry* entry = head_; entry; entry = entry->next) {
+  const int kind = nodes ? 1 : 0;
+  JsonEntry* entry = head_;
+  std::uint32_t rank = 0;
+  // An entry's kind can change after it was remembered (a null entry that receives a
+  // scalar), so the remembered one is used only while it still has the kind.
+  JsonEntry* remembered = rankEntry_[kind];
+  if (remembered && rankIndex_[kind] <= index && remembered->IsNode() == nodes) {
+    entry = remembered;
+    rank = rankIndex_[kind];
+  }
+  for (; entry; entry = entry->next) {
     if (entry->IsNode() != nodes) continue;
-    if (index-- == 0) return entry;
+    if (rank == index) {
+      rankEntry_[kind] = entry;
+      rankIndex_[kind] = index;
+      return entry;
+    }
+    ++rank;
   }
   return nullptr;
 }

@@ -129,9 +129,19 @@ class JsonContainer : public IJsonValue {
                         bool isList);
 
  private:
+  // Forgets the remembered positions (after a removal).
+  void Invalidate() const noexcept;
+
   JsonEntry* head_ = nullptr;
   JsonEntry* tail_ = nullptr;
   std::uint32_t count_ = 0;
+
+  // The last entry found by position and by rank of each kind, so that walking a
+  // container in order costs one step per entry instead of a scan from the head.
+  mutable JsonEntry* atEntry_ = nullptr;
+  mutable std::uint32_t atPosition_ = 0;
+  mutable JsonEntry* rankEntry_[2] = {nullptr, nullptr};
+  mutable std::uint32_t rankIndex_[2] = {0, 0};
 };
 
 class JsonList final : public JsonContainer {
