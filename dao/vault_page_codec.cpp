@@ -153,6 +153,18 @@ const Buffer& VaultPageCodec::DecryptPage(int kind, const unsigned char* page, s
     return DecryptAt(kind, page, (pageNo - 1u) * static_cast<std::uint32_t>(m_pageSize));
 }
 
+void VaultPageCodec::JournalMask(const unsigned char* lastCipherBlock, unsigned char mask[4]) const {
+    const boost::shared_ptr<IKey> key = GetKey(kReadKey);
+    if (!key) throw SQLite3Exception(kSqliteInternal);
+    // CBC over an empty message is one block: AES(key, IV xor padding block), a keyed
+    // function of the IV.
+    const Buffer iv(lastCipherBlock, lastCipherBlock + kSaltSize);
+    Buffer block;
+    m_crypto->Encrypt(key, iv, block);
+    if (block.size() < 4) throw SQLite3Exception(kSqliteMismatch);
+    std::memcpy(mask, block.data(), 4);
+}
+
 bool VaultPageCodec::Decrypts(const boost::shared_ptr<IKey>& key, const unsigned char* page,
                               std::uint32_t offsetWord) const {
     if (!key) return false;

@@ -73,6 +73,12 @@ public:
     const Buffer& EncryptPage(int kind, const unsigned char* page, std::uint32_t pageNo);
     const Buffer& DecryptPage(int kind, const unsigned char* page, std::uint32_t pageNo);
 
+    // A 4-byte mask for bookkeeping that the journal keeps beside a page image (its
+    // checksum over the page's plaintext): the first bytes of AES under the read key of
+    // the image's last ciphertext block, so that the stored value tells nothing about the
+    // plaintext. 2 when no read key is set.
+    void JournalMask(const unsigned char* lastCipherBlock, unsigned char mask[4]) const;
+
     // True when the page decrypts under key: valid padding and exactly the page's content
     // length (a wrong key passes the padding check alone about once in 256 tries).
     bool Decrypts(const boost::shared_ptr<IKey>& key, const unsigned char* page, std::uint32_t offsetWord) const;

@@ -211,11 +211,39 @@ bool IsJournalPageImage(const VaultFile* f, int amount, sqlite3_int64 offset) {
     return f->codec && amount == f->codec->GetPageSize() && offset % 8 == 4;
 }
 
+// A record's checksum: the 4 bytes right after its page image (also 4 past a multiple of
+// 8). The engine computes it over the page's plaintext, so it is stored masked.
+bool IsJournalChecksum(const VaultFile* f, int amount, sqlite3_int64 offset) {
+    return f->codec && amount == 4 && offset % 8 == 4 && offset >= f->codec->GetPageSize() + 4;
+}
+
+// The mask of the checksum at offset, from the last ciphertext block of the image before it.
+int ChecksumMask(VaultFile* f, sqlite3_int64 offset, unsigned char mask[4]) {
+    unsigned char lastBlock[16];
+    sqlite3_file* real = f->Real();
+    const int rc = real->pMethods->xRead(real, lastBlock, sizeof(lastBlock), offset - 16);
+    if (rc != SQLITE_OK) return rc;
+    try {
+        f->codec->JournalMask(lastBlock, mask);
+    } catch (...) {
+        return SQLITE_IOERR;
+    }
+    return SQLITE_OK;
+}
+
 int JournalRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
     VaultFile* f = AsVault(file);
     sqlite3_file* real = f->Real();
     const int rc = real->pMethods->xRead(real, out, amount, offset);
-    if (rc != SQLITE_OK || !IsJournalPageImage(f, amount, offset)) return rc;
+    if (rc != SQLITE_OK) return rc;
+    if (IsJournalChecksum(f, amount, offset)) {
+        unsigned char mask[4];
+        const int maskRc = ChecksumMask(f, offset, mask);
+        if (maskRc != SQLITE_OK) return maskRc;
+        for (int i = 0; i < 4; ++i) static_cast<unsigned char*>(out)[i] ^= mask[i];
+        return SQLITE_OK;
+    }
+    if (!IsJournalPageImage(f, amount, offset)) return SQLITE_OK;
     try {
         const Buffer& plain = f->codec->DecryptAt(VaultPageCodec::kReadKey, static_cast<unsigned char*>(out),
                                                   static_cast<std::uint32_t>(offset));
@@ -231,6 +259,13 @@ int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     sqlite3_file* real = f->Real();
     if (!f->codec) {
         return SQLITE_IOERR_WRITE;  // no journal of a vault page without its key
+    }
+    if (IsJournalChecksum(f, amount, offset)) {
+        unsigned char masked[4];
+        const int maskRc = ChecksumMask(f, offset, masked);
+        if (maskRc != SQLITE_OK) return SQLITE_IOERR_WRITE;
+        for (int i = 0; i < 4; ++i) masked[i] ^= static_cast<const unsigned char*>(data)[i];
+        return real->pMethods->xWrite(real, masked, 4, offset);
     }
     if (!IsJournalPageImage(f, amount, offset)) return real->pMethods->xWrite(real, data, amount, offset);
     try {
