@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include <map>
+
+#include "oxa/istorage.h"
+#include "oxa/serialization/field_serializer.h"
+#include "oxa/serialization/ip_address_descriptors.h"
 #include "oxa/util/ip_address_codec.h"
 #include "serialization_test_support.h"
 
@@ -262,6 +267,60 @@ TEST(IpAddressSerializer, NestedInBinaryStreams) {
   ASSERT_EQ(env.Read(bytes, &back, oxa::GetSerDescriptor<oxa::ip_endpoint_t>()), 0);
   EXPECT_EQ(back.family, oxa::kIpFamilyV4);
   EXPECT_EQ(back.v4(), e.v4());
+}
+
+// A storage node that keeps its values as texts.
+class TextNode : public oxa_test::StackObject<oxa::IStorage> {
+ public:
+  oxa::result_t CreateNode(const char*, oxa::IStorage**) override { return oxa::eNotImplemented; }
+  oxa::result_t DeleteNode(const char*) override { return oxa::eNotImplemented; }
+  oxa::result_t OpenNode(const char*, oxa::IStorage**) override { return oxa::eNotImplemented; }
+  oxa::result_t GetName(char*, std::uint32_t*) override { return oxa::eNotImplemented; }
+  oxa::result_t GetNodesCount(std::uint32_t*) override { return oxa::eNotImplemented; }
+  oxa::result_t GetNodeName(std::uint32_t, char*, std::uint32_t*) override { return oxa::eNotImplemented; }
+  oxa::result_t OpenNodeByIndex(std::uint32_t, oxa::IStorage**) override { return oxa::eNotImplemented; }
+  oxa::result_t GetValuesCount(std::uint32_t*) override { return oxa::eNotImplemented; }
+  oxa::result_t GetValueName(std::uint32_t, char*, std::uint32_t*) override { return oxa::eNotImplemented; }
+  oxa::result_t SetValue(const char* name, const oxa::types::variant_t* value, oxa::IStoredValueFormatter*) override {
+    const oxa::string8_t* text = value->get_if<oxa::string8_t>();
+    if (!text) return oxa::eInvalidType;
+    values[name] = std::string(text->data(), text->size());
+    return oxa::sOk;
+  }
+  oxa::result_t GetValue(const char* name, oxa::types::variant_t* value, oxa::IStoredValueFormatter*) override {
+    auto it = values.find(name);
+    if (it == values.end()) return oxa::eFileNotFound;
+    value->set(oxa::string8_t(it->second.data(), static_cast<std::uint32_t>(it->second.size())));
+    return oxa::sOk;
+  }
+  oxa::result_t GetValueByIndex(std::uint32_t, oxa::types::variant_t*, oxa::IStoredValueFormatter*) override {
+    return oxa::eNotImplemented;
+  }
+  oxa::result_t Flush() override { return oxa::sOk; }
+  std::map<std::string, std::string> values;
+};
+
+TEST(IpAddressSerializer, StorageFormIsTheTextUnderValue) {
+  oxa::FieldSerializer* serializer = oxa::GetSerDescriptor<oxa::ipv6_endpoint_t>()->fields[0].serializer;
+  ASSERT_NE(serializer, nullptr);
+  oxa::ipv6_endpoint_t e;
+  e.address = V6(0xfe80000000000000ull, 1);
+  e.scopeId = 4;
+  e.port = 8080;
+  TextNode node;
+  ASSERT_EQ(serializer->SerializeToStorage(&e, &node), 0);
+  EXPECT_EQ(node.values["value"], "[fe80::1%4]:8080");
+
+  oxa::ipv6_endpoint_t back;
+  void* target = &back;
+  ASSERT_EQ(serializer->DeserializeFromStorage(&target, &node), 0);
+  EXPECT_EQ(back, e);
+
+  node.values["value"] = "fe80::1%4:80";
+  EXPECT_EQ(serializer->DeserializeFromStorage(&target, &node), oxa::eFail);
+  TextNode empty;
+  EXPECT_EQ(serializer->DeserializeFromStorage(&target, &empty), oxa::eFileNotFound);
+  EXPECT_EQ(static_cast<oxa::FieldSerializer2*>(serializer)->GetVersion(), 2u);
 }
 
 }  // namespace
