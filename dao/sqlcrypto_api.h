@@ -60,9 +60,11 @@ void AttachCodec(sqlite3* db, int dbIndex, const boost::shared_ptr<VaultPageCode
 void SetKey(sqlite3* db, const boost::shared_ptr<IKey>& key);
 // The read key.
 boost::shared_ptr<IKey> GetKeySlot(sqlite3* db);
-// Rewrites every page of the vault file under newKey in one transaction: the journal keeps
-// the old pages under the old key, so an interrupted pass rolls back. On success both keys
-// are newKey; on failure both stay the old key and the engine's code is thrown.
+// Rewrites every page of the vault file under newKey in one transaction: with the file's
+// exclusive lock held throughout, a page-for-page image of the file is taken into
+// (page-locked) memory and copied back over every page. The journal keeps the old pages
+// under the old key, so an interrupted pass rolls back. On success both keys are newKey;
+// on failure both stay the old key and the engine's code is thrown.
 void ReKey(sqlite3* db, const boost::shared_ptr<IKey>& newKey);
 
 // The side file of db's vault file (its full name plus "-crypto"); code 1 when the
