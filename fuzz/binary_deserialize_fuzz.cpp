@@ -47,6 +47,8 @@ OXA_SER_DEFINE(fuzzshape::Shape, "Shape", OXA_SER_FIELD(id), OXA_SER_FIELD(flag)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static oxa_test::SerializerEnvironment* env = [] {
     auto* e = new oxa_test::SerializerEnvironment();
+    // Trace lines would pile up in the fake tracer over millions of runs.
+    e->tracer.maxLevel = 0;
     e->registrar.RegisterMetaInfo(oxa::GetSerDescriptor<fuzzshape::Inner>());
     e->registrar.RegisterMetaInfo(oxa::GetSerDescriptor<fuzzshape::Shape>());
     return e;

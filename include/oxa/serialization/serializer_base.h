@@ -39,6 +39,8 @@ struct SerializationContext {
   std::int32_t index = -1;
   // Form-specific state of the derived class (shared by all levels of a call).
   void* formState = nullptr;
+  // Nesting level of objects (0 at the top).
+  std::uint32_t depth = 0;
 
   // A context for a nested level: inherits everything but the field and the index.
   SerializationContext Child(const SerObjDescriptor* d) noexcept {
@@ -47,9 +49,14 @@ struct SerializationContext {
     c.descriptor = d;
     c.field = nullptr;
     c.index = -1;
+    c.depth = depth + 1;
     return c;
   }
 };
+
+// The deepest nesting of objects a serializer walks: input from another process cannot
+// make a read recurse without bound.
+inline constexpr std::uint32_t kMaxNestingDepth = 128;
 
 // Kinds of WriteNested/ReadNested.
 inline constexpr int kNestedPlain = 2;     // a structure by value

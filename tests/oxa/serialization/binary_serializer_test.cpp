@@ -72,8 +72,15 @@ struct Everything {
   oxa::ip_endpoint_t endpoint;
 };
 
+// A chain of objects of any depth.
+struct Link {
+  oxa::anydescrptr_t next;
+};
+
 }  // namespace bintest
 
+OXA_SER_DECLARE(bintest::Link, 0x10000008u);
+OXA_SER_DEFINE(bintest::Link, "Link", OXA_SER_FIELD(next));
 OXA_SER_DECLARE(bintest::Numbers, 0x10000001u);
 OXA_SER_DECLARE(bintest::Texts, 0x10000002u);
 OXA_SER_DECLARE(bintest::Flag, 0x10000003u);
@@ -361,6 +368,39 @@ TEST_F(BinarySerializerTest, ErrorChainNamesTheFailingFieldAndEnds) {
   EXPECT_EQ(next, nullptr);
   EXPECT_EQ(context->GetNext(nullptr), oxa::eInvalidArgument);
   errors->Release();
+}
+
+// Input cannot make a read recurse without bound.
+TEST_F(BinarySerializerTest, NestingDepthIsBounded) {
+  env.registrar.RegisterMetaInfo(oxa::GetSerDescriptor<bintest::Link>());
+  const std::uint32_t flags = IBinarySerializer::kNoHeader | IBinarySerializer::kNoLengthPrefixes;
+  // "unique_id" 0x10000008, then per level: present, the id; the last link is empty.
+  auto chain = [](int levels) {
+    const Bytes id = {0x81, 0x80, 0x80, 0x80, 0x08};
+    Bytes bytes = id;
+    for (int i = 0; i < levels; ++i) {
+      bytes.push_back(1);
+      bytes.insert(bytes.end(), id.begin(), id.end());
+    }
+    bytes.push_back(0);
+    return bytes;
+  };
+  for (const int levels : {100, 1000}) {
+    const Bytes bytes = chain(levels);
+    const oxa::types::range_t<const std::uint8_t*> input(bytes.data(), bytes.data() + bytes.size());
+    oxa::anydescrptr_holder_t holder;
+    std::uint32_t consumed = 0;
+    const oxa::result_t r = env.serializer->DeserializeEx(&input, &holder, &consumed, flags);
+    if (levels == 100) {
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(consumed, bytes.size());
+      // And it writes back the same.
+      EXPECT_EQ(env.Write(holder.object(), holder.descriptor(), flags), bytes);
+    } else {
+      EXPECT_EQ(r, oxa::eFail);
+      EXPECT_EQ(holder.object(), nullptr);
+    }
+  }
 }
 
 // A full structure: every member kind survives a round trip in every layout.

@@ -537,6 +537,7 @@ result_t BinarySerializer::EndStructRead(SerializationContext& ctx, result_t res
 result_t BinarySerializer::WriteNested(SerializationContext& ctx, const char*, std::uint32_t, const void* object,
                                        const SerObjDescriptor* descriptor, int kind) {
   CallState& st = State(ctx);
+  if (ctx.depth >= kMaxNestingDepth) return eFail;
   if (kind == kNestedOptional) {
     const bool present = object != nullptr;
     std::uint8_t flag = present ? 1 : 0;
@@ -557,6 +558,7 @@ result_t BinarySerializer::ReadNested(SerializationContext& ctx, const char*, st
                                       const SerObjDescriptor** descriptor, int kind) {
   CallState& st = State(ctx);
   BinaryReadCursor& in = *st.in;
+  if (ctx.depth >= kMaxNestingDepth) return eFail;
   if (kind == kNestedOptional) {
     std::uint8_t flag = 0;
     result_t r = ReadFixed(in, &flag, 1);
