@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "json_reader.h"
@@ -383,6 +384,43 @@ TEST_F(JsonStorageTest, LongListsReadInAnyOrderAfterChanges) {
   objptr_t<IStorage> last;
   EXPECT_EQ(root->OpenNodeByIndex(999, last.receive_typed()), 0);
   EXPECT_EQ(root->OpenNodeByIndex(1000, last.receive_typed()), oxa::eNotFound);
+}
+
+// Writes a uint32 as "#" and that many 'x' characters; parses the count back.
+class TallyFormatter : public oxa::IStoredValueFormatter {
+ public:
+  result_t Format(const variant_t* value, char* buffer, std::uint32_t* size) override {
+    ++formats;
+    const std::uint32_t n = *value->get_if<std::uint32_t>();
+    if (*size < n + 1) {
+      *size = n + 1;
+      return oxa::eBufferTooSmall;
+    }
+    buffer[0] = '#';
+    std::memset(buffer + 1, 'x', n);
+    *size = n + 1;
+    return oxa::sOk;
+  }
+  result_t Parse(const char* text, std::uint32_t length, variant_t* value) override {
+    if (length == 0 || text[0] != '#' || text[length] != '\0') return oxa::eUnexpected;
+    value->set(length - 1);
+    return oxa::sOk;
+  }
+  int formats = 0;
+};
+
+TEST_F(JsonStorageTest, FormattersWriteStringsAndParseTheirText) {
+  oxa::JsonStorageSettings compact;
+  compact.blockIndent = compact.itemIndent = -1;
+  auto root = NewDocument(&compact);
+  TallyFormatter formatter;
+  variant_t v(std::uint32_t{40});  // longer than the scalar's first buffer
+  ASSERT_EQ(root->SetValue("t", &v, &formatter), 0);
+  EXPECT_EQ(formatter.formats, 2);
+  EXPECT_EQ(Written(root.get()), "{\"t\":\"#" + std::string(40, 'x') + "\"}");
+  variant_t back;
+  ASSERT_EQ(root->GetValue("t", &back, &formatter), 0);
+  EXPECT_EQ(*back.get_if<std::uint32_t>(), 40u);
 }
 
 TEST_F(JsonStorageTest, NullsAreNodesAndUnsupportedKindsAreRefused) {
