@@ -1,7 +1,9 @@
 // Descriptors of the core services' own structures (scheduling, thread, thread-pool and
-// memory-cache settings) and the class ids of the two providers that publish them.
+// memory-cache settings, disk descriptions) and the class ids of the two providers that
+// publish them. (The disk descriptions are published by the scheduler's provider.)
 #pragma once
 
+#include "oxa/disk_structures.h"
 #include "oxa/memory_cache_settings.h"
 #include "oxa/rtl/iobject.h"
 #include "oxa/rtl/ser_descriptor_macros.h"
@@ -38,3 +40,6 @@ OXA_SER_DECLARE(oxa::ThreadManagerSettings, oxa::ThreadManagerSettings::kSerId);
 OXA_SER_DECLARE(oxa::ThreadPoolSettings, oxa::ThreadPoolSettings::kSerId);
 OXA_SER_DECLARE(oxa::ThreadPoolParams, oxa::ThreadPoolParams::kSerId);
 OXA_SER_DECLARE(oxa::MemoryCacheSettings2, oxa::MemoryCacheSettings2::kSerId);
+OXA_SER_DECLARE(oxa::DiskPartitionLocation, oxa::DiskPartitionLocation::kSerId);
+OXA_SER_DECLARE(oxa::LogicalDriveInfo, oxa::LogicalDriveInfo::kSerId);
+OXA_SER_DECLARE(oxa::PhysicalDiskGeometry, oxa::PhysicalDiskGeometry::kSerId);

@@ -109,6 +109,10 @@ TEST(CoreDescriptors, FieldRecords) {
   EXPECT_TRUE(D<oxa::ip_t>()->fields[1].IsEnd());
   EXPECT_STREQ(FieldNamed(D<oxa::ThreadPoolParams>(), "MaxIdleTimeout")->name, "MaxIdleTimeout");
   EXPECT_EQ(FieldNamed(D<oxa::MemoryCacheSettings2>(), "minimumCacheSize")->type, 19u);
+  EXPECT_EQ(FieldNamed(D<oxa::LogicalDriveInfo>(), "Removable")->type, 38u);
+  EXPECT_EQ(FieldNamed(D<oxa::LogicalDriveInfo>(), "BytesPerCluster")->type, 18u);
+  EXPECT_EQ(FieldNamed(D<oxa::PhysicalDiskGeometry>(), "Cylinders")->type, 19u);
+  EXPECT_EQ(D<oxa::DiskPartitionLocation>()->serId, 0xb2a50d78u);
 }
 
 // A polymorphic schedule entry through the binary serializer.

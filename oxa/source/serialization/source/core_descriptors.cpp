@@ -55,3 +55,11 @@ OXA_SER_DEFINE(oxa::ThreadPoolParams, "ThreadPoolParams", OXA_SER_FIELD_CODE(Min
 
 OXA_SER_DEFINE(oxa::MemoryCacheSettings2, "MemoryCacheSettings2", OXA_SER_FIELD_CODE(minimumCacheSize, kInt64),
                OXA_SER_FIELD_CODE(maximumCacheSize, kInt64), OXA_SER_FIELD_CODE(shrinkAgeLimit, kInt32));
+
+OXA_SER_DEFINE(oxa::DiskPartitionLocation, "DiskPartitionLocation", OXA_SER_FIELD(FirstSector),
+               OXA_SER_FIELD(LastSector));
+OXA_SER_DEFINE(oxa::LogicalDriveInfo, "LogicalDriveInfo", OXA_SER_FIELD(DeviceType), OXA_SER_FIELD(SerialNumber),
+               OXA_SER_FIELD(FileSystemType), OXA_SER_FIELD(Clusters), OXA_SER_FIELD(BytesPerCluster),
+               OXA_SER_FIELD(Bootable), OXA_SER_FIELD(Removable));
+OXA_SER_DEFINE(oxa::PhysicalDiskGeometry, "PhysicalDiskGeometry", OXA_SER_FIELD(Cylinders),
+               OXA_SER_FIELD(TracksPerCylinder), OXA_SER_FIELD(SectorsPerTrack), OXA_SER_FIELD(BytesPerSector));
