@@ -22,8 +22,11 @@
 #include "threadpool/thread_pool.h"
 #include "tracer/console_channel.h"
 #include "tracer/demultiplexor_channel.h"
+#include "tracer/file_channel_factory.h"
 #include "tracer/formatting_channel.h"
 #include "tracer/memory_channel.h"
+#include "tracer/rotate_file_channel_factory.h"
+#include "tracer/system_log_channel.h"
 #include "tracer/tracer_impl.h"
 
 namespace oxa::services {
@@ -78,6 +81,14 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
           locator, out);
     case tracer::kClsidMemoryChannel:
       return MakeFactory<tracer::MemoryChannel, Object<tracer::MemoryChannel, LocatorObjectFactory>>(locator, out);
+    case tracer::kClsidFileChannelFactory:
+      return MakeFactory<tracer::FileChannelFactory>(locator, out);
+    case tracer::kClsidFileChannelExFactory:
+      return MakeFactory<tracer::FileChannelExFactory>(locator, out);
+    case tracer::kClsidRotateFileChannelFactory:
+      return MakeFactory<tracer::RotateFileChannelFactory>(locator, out);
+    case tracer::kClsidSystemLogChannel:
+      return MakeFactory<tracer::SystemLogChannel>(locator, out);
     case kClsidThreadSharedContextProvider:
       return MakeFactory<ThreadSharedContextProvider>(locator, out);
     case kClsidAllocatorFactory:
@@ -90,7 +101,7 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
     case kClsidSyncFactory:
       return MakeFactory<SyncFactory>(locator, out);
     // Classes of the tracing and scheduling areas, not part of this build of the module
-    // yet: 0x50bcfefb, 0x525425f5, 0xa762e747, 0xb493890b, 0xc916b7e2, 0xe7e1f030.
+    // yet: 0x525425f5, 0xa762e747.
     default:
       return NotServed(out);
   }
