@@ -1,0 +1,291 @@
+#include "storage_database.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <typeinfo>
+
+#include "kv_trace.h"
+#include "oxa/rtl/exception.h"
+#include "oxa/rtl/exception_handling.h"
+#include "oxa/rtl/posix_result.h"
+#include "oxa/rtl/text_conversion.h"
+
+namespace data_storage {
+
+namespace sq = safe_sqlite3;
+
+int WaitSettings::busyTimeoutMs = 10000;
+int WaitSettings::unlockWaitMs = 10000;
+
+namespace {
+
+constexpr const char* kBeginText = "BEGIN TRANSACTION";
+constexpr const char* kCommitText = "COMMIT TRANSACTION";
+constexpr const char* kSettingsTexts[] = {"PRAGMA JOURNAL_MODE = WAL", "PRAGMA CACHE_SIZE = 128",
+                                          "PRAGMA SYNCHRONOUS = NORMAL"};
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteRow = 100;
+constexpr int kSqliteDone = 101;
+
+// Lines recorded in the exceptions of this layer.
+constexpr std::int32_t kLineJournalNoRow = 153;
+constexpr std::int32_t kLineJournalMode = 167;
+constexpr std::int32_t kLineOpen = 572;
+constexpr std::int32_t kLineBackupInit = 588;
+constexpr std::int32_t kLineBackupStep = 591;
+constexpr std::int32_t kLinePrepare = 680;
+constexpr std::int32_t kLineStepTimeout = 712;
+constexpr std::int32_t kLineStepWait = 716;
+constexpr std::int32_t kLineStep = 722;
+
+// A manual-reset event made for one wait on an unlock notification.
+class UnlockWaiter {
+ public:
+  UnlockWaiter() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&m_mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+    pthread_cond_init(&m_condition, nullptr);
+  }
+  ~UnlockWaiter() {
+    pthread_cond_destroy(&m_condition);
+    pthread_mutex_destroy(&m_mutex);
+  }
+  UnlockWaiter(const UnlockWaiter&) = delete;
+  UnlockWaiter& operator=(const UnlockWaiter&) = delete;
+
+  void Set() noexcept {
+    pthread_mutex_lock(&m_mutex);
+    m_signalled = true;
+    pthread_cond_broadcast(&m_condition);
+    pthread_mutex_unlock(&m_mutex);
+  }
+
+  // 0 when set, 1 when the time ran out, an errno-mapped code when the wait failed. A
+  // spurious wake-up waits on for what remains of the time, never longer in total.
+  oxa::result_t Wait(int timeoutMs) noexcept {
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += timeoutMs / 1000;
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_sec += 1;
+      deadline.tv_nsec -= 1000000000L;
+    }
+    oxa::result_t result = 0;
+    pthread_mutex_lock(&m_mutex);
+    while (!m_signalled) {
+      const int error = pthread_cond_timedwait(&m_condition, &m_mutex, &deadline);
+      if (error == ETIMEDOUT) {
+        result = m_signalled ? 0 : 1;
+        break;
+      }
+      if (error != 0 && error != EINTR) {
+        result = oxa::posix::ResultFromErrno(error);
+        break;
+      }
+    }
+    pthread_mutex_unlock(&m_mutex);
+    return result;
+  }
+
+ private:
+  pthread_mutex_t m_mutex;
+  pthread_cond_t m_condition;
+  bool m_signalled = false;
+};
+
+extern "C" void UnlockNotifyCallback(void** waiters, int count) {
+  for (int i = 0; i < count; ++i) static_cast<UnlockWaiter*>(waiters[i])->Set();
+}
+
+oxa::string16_t ErrorText16(sq::sqlite3* db) {
+  const auto* text = static_cast<const char16_t*>(sq::sqlite3_errmsg16(db));
+  return oxa::string16_t(text ? text : u"");
+}
+
+std::string ToUtf8(const oxa::string16_t& text) {
+  std::string out;
+  if (oxa::Failed(oxa::detail::ConvertToContainer<oxa::text::Utf16CharConverter, oxa::text::Utf8CharConverter>::Do(
+          oxa::types::range_t<const char16_t*>(text.data(), text.data() + text.size()), out, 0)))
+    throw std::bad_cast();
+  // A lone surrogate converts to replacement bytes; only whole texts are accepted.
+  for (std::uint32_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) throw std::bad_cast();
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      throw std::bad_cast();
+    }
+  }
+  return out;
+}
+
+// Creates a missing storage file readable and writable by its owner only. SQLite gives
+// its "-wal" and "-shm" files the mode of the database file. A failure is left to SQLite's
+// own open, which reports it.
+void CreateOwnerOnlyFile(const std::string& path) noexcept {
+  if (path.empty()) return;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+oxa::result_t ResultFromSqlite(int rc) noexcept {
+  const int primary = rc & 0xff;
+  return (primary == 11 || primary == 26) ? oxa::eBasesCorrupted : oxa::eFail;
+}
+
+std::string SqliteFilePath(const oxa::string16_t& path) {
+  std::string utf8 = ToUtf8(path);
+  if (utf8 == ":memory:" || utf8.rfind("file:", 0) == 0) utf8.insert(0, "./");
+  return utf8;
+}
+
+void StorageDatabase::TraceSqliteError(int rc, sq::sqlite3* db) noexcept {
+  const char* text = sq::sqlite3_errmsg(db);
+  Trace(m_tracer, oxa::ITracer::kError, "SQLite error: ", rc, ", ", text ? text : "");
+}
+
+void StorageDatabase::ReportFailure(int rc, std::int32_t line) { ReportFailure(rc, line, m_connection.get()); }
+
+void StorageDatabase::ReportFailure(int rc, std::int32_t line, sq::sqlite3* db) {
+  throw oxa::InvalidResultException(kStorageSourceFile, line, ResultFromSqlite(rc), ErrorText16(db));
+}
+
+void StorageDatabase::OpenDatabase(ConnectionHandle& handle, const std::string& path, int flags) {
+  sq::sqlite3* db = nullptr;
+  const int rc = sq::sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  // The handle owns whatever SQLite made, so that a half-made connection is closed too.
+  handle = ConnectionHandle(db, [](sq::sqlite3* p) { sq::sqlite3_close(p); });
+  if ((rc & 0xff) != 0) Trace(m_tracer, oxa::ITracer::kError, kTracePrefix, "Failed to open DB: ", path,
+                              "; SQLite returned ", rc);
+  if (rc != 0) {
+    TraceSqliteError(rc, db);
+    ReportFailure(rc, kLineOpen, db);
+  }
+  sq::sqlite3_busy_timeout(db, WaitSettings::busyTimeoutMs);
+  sq::sqlite3_extended_result_codes(db, 1);
+}
+
+void StorageDatabase::Open(const oxa::string16_t& path) {
+  const std::string file = SqliteFilePath(path);
+  CreateOwnerOnlyFile(file);
+  OpenDatabase(m_connection, file, kOpenForUse);
+  Execute(kBeginText);
+  Execute(kCreateTableText);
+  Execute(kCreateIndexText);
+  Execute(kCommitText);
+  for (const char* setting : kSettingsTexts) Execute(setting);
+  m_path = path;
+}
+
+bool StorageDatabase::QueryJournalMode(const oxa::string16_t& path) {
+  OpenDatabase(m_connection, SqliteFilePath(path), kOpenReadOnly);
+  StatementHandle statement = Prepare("PRAGMA JOURNAL_MODE");
+  if (!Step(statement.get()))
+    throw oxa::InvalidResultException(kStorageSourceFile, kLineJournalNoRow, oxa::eUnexpected,
+                                      u"Step(statement.get())");
+  const auto* text = reinterpret_cast<const char*>(sq::sqlite3_column_text(statement.get(), 0));
+  const int length = sq::sqlite3_column_bytes(statement.get(), 0);
+  if (text && length == 3 && (std::memcmp(text, "WAL", 3) == 0 || std::memcmp(text, "wal", 3) == 0)) return false;
+  if (text && length == 6 && (std::memcmp(text, "DELETE", 6) == 0 || std::memcmp(text, "delete", 6) == 0))
+    return true;
+  throw oxa::InvalidResultException(kStorageSourceFile, kLineJournalMode, oxa::eInvalidResult,
+                                    u"Unexpected journal mode");
+}
+
+void StorageDatabase::SetJournalMode(const oxa::string16_t& path, bool readOnly) {
+  OpenDatabase(m_connection, SqliteFilePath(path), kOpenReadWrite);
+  Execute(readOnly ? "PRAGMA JOURNAL_MODE = DELETE" : "PRAGMA JOURNAL_MODE = WAL");
+}
+
+void StorageDatabase::OpenInMemory(const oxa::string16_t& path) {
+  bool readOnly = true;
+  readOnly = QueryJournalMode(path);
+  ConnectionHandle source;
+  if (readOnly) {
+    source = std::move(m_connection);
+    m_connection.reset();
+  } else {
+    m_connection.reset();
+    try {
+      SetJournalMode(path, true);
+    } catch (...) {
+      oxa::ManageException(m_tracer, oxa::ITracer::kError, kTracePrefix);
+    }
+    m_connection.reset();
+    OpenDatabase(source, SqliteFilePath(path), kOpenReadOnly);
+  }
+  OpenDatabase(m_connection, ":memory:", kOpenInMemory);
+  CopyDatabase(source.get(), m_connection.get());
+  source.reset();
+}
+
+StatementHandle StorageDatabase::Prepare(const char* text) {
+  sq::sqlite3_stmt* raw = nullptr;
+  const int rc = sq::sqlite3_prepare_v2(m_connection.get(), text, static_cast<int>(std::strlen(text)), &raw, nullptr);
+  StatementHandle statement(raw, [](sq::sqlite3_stmt* p) { sq::sqlite3_finalize(p); });
+  if (rc != 0) {
+    const char* error = sq::sqlite3_errmsg(m_connection.get());
+    Trace(m_tracer, oxa::ITracer::kError, "SQLite error: ", "sqlite3_prepare_v2 failed", "; returned ", rc, ", ",
+          error ? error : "");
+    ReportFailure(rc, kLinePrepare);
+  }
+  return statement;
+}
+
+bool StorageDatabase::Step(sq::sqlite3_stmt* statement) {
+  for (;;) {
+    const int rc = sq::sqlite3_step(statement);
+    if ((rc & 0xff) == kSqliteLocked) {
+      // Another connection of the shared cache holds a table lock: wait until it lets go.
+      // A registration that SQLite refuses (a deadlock) ends in the time-out.
+      UnlockWaiter waiter;
+      sq::sqlite3_unlock_notify(m_connection.get(), UnlockNotifyCallback, &waiter);
+      const oxa::result_t waited = waiter.Wait(WaitSettings::unlockWaitMs);
+      if (waited == 0) continue;
+      sq::sqlite3_unlock_notify(m_connection.get(), nullptr, nullptr);
+      if (waited == 1)
+        throw oxa::InvalidResultException(kStorageSourceFile, kLineStepTimeout, oxa::eUnexpected,
+                                          u"SQLite step timeout");
+      throw oxa::SystemException(kStorageSourceFile, kLineStepWait, waited, u"Error waiting unlock notify");
+    }
+    if (rc == kSqliteRow) return true;
+    if (rc == kSqliteDone) return false;
+    TraceSqliteError(rc, m_connection.get());
+    ReportFailure(rc, kLineStep);
+  }
+}
+
+void StorageDatabase::Execute(const char* text) {
+  StatementHandle statement = Prepare(text);
+  Step(statement.get());
+}
+
+void StorageDatabase::CopyDatabase(sq::sqlite3* source, sq::sqlite3* destination) {
+  BackupHandle backup(sq::sqlite3_backup_init(destination, "main", source, "main"),
+                      [](sq::sqlite3_backup* p) { sq::sqlite3_backup_finish(p); });
+  if (!backup) {
+    const int rc = sq::sqlite3_errcode(destination);
+    TraceSqliteError(rc, destination);
+    ReportFailure(rc, kLineBackupInit, destination);
+  }
+  const int rc = sq::sqlite3_backup_step(backup.get(), -1);
+  if (rc != kSqliteRow && rc != kSqliteDone) {
+    TraceSqliteError(rc, destination);
+    ReportFailure(rc, kLineBackupStep, destination);
+  }
+  backup.reset();
+}
+
+}  // namespace data_storage
