@@ -28,6 +28,8 @@ constexpr const char* kFile = "oxa/source/serialization/source/xml_storage_facto
 constexpr const char* kDefaultRootName = "root";
 // Access of the file open for reading (read, with a bit the open ignores).
 constexpr std::uint32_t kReadAccess = 0x10001u;
+// Zero bytes behind a text that the parser reads (a UTF-8 sequence is at most 4 bytes).
+constexpr std::size_t kParserPadding = 4;
 
 [[noreturn]] void CheckFailed(std::int32_t line) { throw CheckFailedException(kFile, line); }
 
@@ -53,8 +55,13 @@ result_t ParseDocument(const char* text, std::unique_ptr<TiXmlDocument>& documen
     }
     return eMediaError;
   }
+  // The parser steps over a multibyte sequence by the length its lead byte announces,
+  // also when the text ends inside it, and so reads up to three bytes past the zero.
+  // It parses a private copy with zero bytes enough behind the text.
+  std::string padded(text);
+  padded.append(kParserPadding, '\0');
   auto parsed = std::make_unique<TiXmlDocument>();
-  parsed->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+  parsed->Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   if (parsed->Error()) {
     if (error) {
       string16_t description;
