@@ -18,6 +18,11 @@ result_t GetDescriptorRegistryClassFactory(IServiceLocator* locator, clsid_t cls
 // services::JsonStorageFactory (0x0d08a85c).
 result_t GetJsonStorageClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
 
+// services::StorageSerializer (0x79131e29), services::StorageSerializerFactory
+// (0x66053a85), services::XmlStorageFactory (0x624d978f), services::XmlStorageFactory2
+// (0x6332d8fd) and oxa::ValuesFreeStorageAdapterFactoryImpl (0x51efb850).
+result_t GetStorageClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
+
 // oxa::SerializableDataStorageFactory (0x3138f78d).
 result_t GetSerializableDataStorageClassFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out);
 

@@ -48,12 +48,10 @@ result_t NotServed(IObjectFactory** out) noexcept {
 
 result_t GetSerializationObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
   for (ClassIdTable table : {GetBinarySerializerClassFactory, GetJsonStorageClassFactory,
-                             GetSerializableDataStorageClassFactory}) {
+                             GetSerializableDataStorageClassFactory, GetStorageClassFactory}) {
     const result_t r = table(locator, clsid, out);
     if (r != eNotImplemented) return r;
   }
-  // Serialization classes not part of this build of the module yet: 0x51efb850,
-  // 0x624d978f, 0x6332d8fd, 0x66053a85 and 0x79131e29.
   return NotServed(out);
 }
 
