@@ -16,6 +16,8 @@
 #include "oxa_service_ps_factory_registry.h"
 #include "ps_factory_registry_impl.h"
 #include "root_service_locator_factory.h"
+#include "scheduler/scheduler.h"
+#include "scheduler/scheduler_descriptors.h"
 #include "sync_factory.h"
 #include "thread_shared_context_provider.h"
 #include "threadpool/thread_manager.h"
@@ -98,8 +100,10 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
       return MakeFactory<threadpool::ThreadManager>(locator, out);
     case kClsidSyncFactory:
       return MakeFactory<SyncFactory>(locator, out);
-    // Classes of the tracing and scheduling areas, not part of this build of the module
-    // yet: 0x525425f5, 0xa762e747.
+    case scheduler::kClsidScheduler:
+      return MakeFactory<scheduler::Scheduler>(locator, out);
+    case scheduler::kClsidSchedulerMetaInfoDescriptors:
+      return MakeFactory<SchedulerMetaInfoDescriptors>(locator, out);
     default:
       return NotServed(out);
   }

@@ -247,6 +247,13 @@ TEST(FireTime, ExactAndOnStart) {
          return NextFireTime(e, At(now), n);
        },
        oxa::sOk, now},
+      {"with conditions, delivered exactly at its time (now unchanged) is done",
+       [&](auto* n) {
+         auto e = exact(now);
+         WithConditions(e, now - kDay);
+         return NextFireTime(e, At(now, now), n);
+       },
+       oxa::eNotFound, 0},
       {"catch-up moves a past exact time to now",
        [&](auto* n) {
          auto e = exact(now - kDay, 0x1);

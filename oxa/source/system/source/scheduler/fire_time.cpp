@@ -351,8 +351,10 @@ result_t NextFireTime(const ExactTimeSchedule& s, const FireTimeInput& in, std::
     return ClampAndMove(s, in, cal, false, next);
   }
   if (HasConditions(s)) {
+    // A delivery at the exact time itself (now still equal to it) must not make it due
+    // a second time.
     const Limits l = ConditionsLimits(s.conditions, cal, false);
-    if (exact < in.now || (IsValidTime(l.lower) && exact < l.lower) || (IsValidTime(l.upper) && exact >= l.upper) ||
+    if (deliveredAlready || exact < in.now || (IsValidTime(l.lower) && exact < l.lower) || (IsValidTime(l.upper) && exact >= l.upper) ||
         !IsInConditionsWindow(exact, s.conditions, cal))
       return eNotFound;
     *next = exact;
