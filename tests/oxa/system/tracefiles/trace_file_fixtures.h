@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 
 #include "oxa/iallocator.h"
 #include "oxa/iservice_locator.h"
+#include "oxa/rtl/clock.h"
 #include "oxa/rtl/iobject.h"
 #include "oxa/rtl/result_codes.h"
 #include "oxa/rtl/string.h"
@@ -130,6 +133,44 @@ inline tracer::TraceRecord Record(const std::string& prefix, const std::string& 
   r.level = level;
   return r;
 }
+
+// Local time is UTC in these tests, so that names and header times are known.
+inline void UseUtc() {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+}
+
+// Seconds since 1970 of a UTC calendar time (month 1 to 12).
+inline std::int64_t UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return static_cast<std::int64_t>(::timegm(&t));
+}
+
+// A wall clock that stands where the test puts it.
+class ManualClock : public datetime::ClockProvider {
+ public:
+  explicit ManualClock(std::int64_t seconds) : m_seconds(seconds) {}
+  bool ReadWallClock(std::timespec& now) noexcept override {
+    now.tv_sec = static_cast<std::time_t>(m_seconds.load());
+    now.tv_nsec = 0;
+    return true;
+  }
+  bool ReadMonotonicClock(std::timespec& now) noexcept override {
+    return datetime::SystemClockProvider().ReadMonotonicClock(now);
+  }
+  void Set(std::int64_t seconds) { m_seconds = seconds; }
+  void Advance(std::int64_t seconds) { m_seconds += seconds; }
+  std::int64_t Seconds() const { return m_seconds.load(); }
+
+ private:
+  std::atomic<std::int64_t> m_seconds;
+};
 
 template <class I>
 class Owned : public I {
