@@ -72,6 +72,13 @@ struct Everything {
   oxa::ip_endpoint_t endpoint;
 };
 
+// Fixed arrays of scalars and nested structures, an optional with an explicit code.
+struct Arrays {
+  std::int32_t numbers[3] = {};
+  oxa::ThreadManagerSettings pair[2];
+  oxa::optional_t<std::uint32_t> stamp;
+};
+
 // A chain of objects of any depth.
 struct Link {
   oxa::anydescrptr_t next;
@@ -79,6 +86,9 @@ struct Link {
 
 }  // namespace bintest
 
+OXA_SER_DECLARE(bintest::Arrays, 0x10000009u);
+OXA_SER_DEFINE(bintest::Arrays, "Arrays", OXA_SER_FIELD(numbers), OXA_SER_FIELD(pair),
+               OXA_SER_OPTIONAL_CODE(stamp, oxa::sertype::kInt32));
 OXA_SER_DECLARE(bintest::Link, 0x10000008u);
 OXA_SER_DEFINE(bintest::Link, "Link", OXA_SER_FIELD(next));
 OXA_SER_DECLARE(bintest::Numbers, 0x10000001u);
@@ -368,6 +378,32 @@ TEST_F(BinarySerializerTest, ErrorChainNamesTheFailingFieldAndEnds) {
   EXPECT_EQ(next, nullptr);
   EXPECT_EQ(context->GetNext(nullptr), oxa::eInvalidArgument);
   errors->Release();
+}
+
+TEST_F(BinarySerializerTest, FixedArraysAndCodedOptional) {
+  bintest::Arrays a;
+  a.numbers[0] = 1;
+  a.numbers[1] = -1;
+  a.numbers[2] = 300;
+  a.pair[0] = {1, 2};
+  a.pair[1] = {3, 4};
+  a.stamp = 0xffffffffu;
+  const oxa::SerObjDescriptor* d = oxa::GetSerDescriptor<bintest::Arrays>();
+  const Bytes bytes = env.Write(&a, d, IBinarySerializer::kNoHeader);
+  // id; count 3 and the numbers; count 2 and two prefixed bodies; present, then the value.
+  EXPECT_EQ(Hex(Bytes(bytes.begin() + 5, bytes.end())),
+            "03 01 8f ff ff ff 7f 82 2c 02 02 00 00 00 01 02 02 00 00 00 03 04 01 8f ff ff ff 7f");
+  bintest::Arrays back;
+  ASSERT_EQ(env.Read(bytes, &back, d, IBinarySerializer::kNoHeader), 0);
+  EXPECT_EQ(back.numbers[1], -1);
+  EXPECT_EQ(back.numbers[2], 300);
+  EXPECT_EQ(back.pair[1].idleTimeout, 4u);
+  ASSERT_TRUE(back.stamp.has_value());
+  EXPECT_EQ(*back.stamp, 0xffffffffu);
+  // A count above the array's size is refused.
+  Bytes tooMany = bytes;
+  tooMany[5] = 0x04;
+  EXPECT_LT(env.Read(tooMany, &back, d, IBinarySerializer::kNoHeader), 0);
 }
 
 // Input cannot make a read recurse without bound.
