@@ -90,7 +90,9 @@ void WriteKind(detail::TraceStream& s, const anydescrptr_t& h) {
     }
     default:
       s << "<unknown schedule type>";
-      if (h.object()) {
+      // Only a plain schedule can be read as one; an object of another type is not
+      // touched.
+      if (serId == ScheduleBase::kSerId) {
         WriteBase(s, *static_cast<const ScheduleBase*>(h.object()));
       } else {
         WriteBase(s, ScheduleBase());
