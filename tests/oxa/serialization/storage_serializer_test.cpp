@@ -47,6 +47,10 @@ struct Outer {
   Point where;
 };
 
+struct Boxed {
+  oxa::types::variant_t held;
+};
+
 struct Everything {
   std::uint32_t a = 5;
   oxa::string16_t text;
@@ -91,6 +95,8 @@ OXA_SER_DECLARE(ss_test::Keyed, 0x5e000004u);
 OXA_SER_DEFINE(ss_test::Keyed, "Keyed", ss_test::KeyField(), OXA_SER_FIELD(value));
 OXA_SER_DECLARE(ss_test::Outer, 0x5e000006u);
 OXA_SER_DEFINE(ss_test::Outer, "Outer", OXA_SER_FIELD(where));
+OXA_SER_DECLARE(ss_test::Boxed, 0x5e000007u);
+OXA_SER_DEFINE(ss_test::Boxed, "Boxed", OXA_SER_FIELD(held));
 OXA_SER_DECLARE(ss_test::Everything, 0x5e000005u);
 OXA_SER_DEFINE(ss_test::Everything, "Everything", OXA_SER_FIELD(a), OXA_SER_FIELD(text), OXA_SER_FIELD(narrow),
                OXA_SER_FIELD(flag), OXA_SER_FIELD(ratio), OXA_SER_FIELD(big), OXA_SER_FIELD(small),
@@ -368,6 +374,36 @@ TEST_F(StorageSerializerTest, StrictFailureInsideANestedObjectChainsTwoErrors) {
     current = next;
   }
   EXPECT_FALSE(current);
+}
+
+// A variant holding a described object writes its kind and the object as the child "value".
+TEST_F(StorageSerializerTest, VariantWithADescribedObject) {
+  registrar.RegisterMetaInfo(oxa::GetSerDescriptor<Boxed>());
+  Boxed box;
+  box.held.set(NewCircle(u"c", 4));
+  {
+    auto tree = NewTree(&io, "b");
+    ASSERT_EQ(V1()->Serialize(tree.get(), &box, oxa::GetSerDescriptor<Boxed>()), 0);
+  }
+  EXPECT_EQ(io.data,
+            "<b unique_id=\"1577058311\" held_type=\"17\">\n"
+            "    <value unique_id=\"1577058307\" label=\"c\" radius=\"4\" />\n"
+            "</b>\n");
+  auto parsed = Parse(io.data.c_str());
+  Boxed back;
+  oxa::anydescrptr_t into(&back, oxa::GetSerDescriptor<Boxed>(), nullptr);
+  ASSERT_EQ(V2()->Deserialize(&into, parsed.get(), 0, nullptr), 0);
+  into.release_object();
+  const auto* holder = back.held.get_if<oxa::anydescrptr_holder_t>();
+  ASSERT_NE(holder, nullptr);
+  ASSERT_FALSE(holder->empty());
+  EXPECT_EQ(static_cast<const Circle*>(holder->object())->radius, 4u);
+
+  // An object interface has no stored form.
+  Boxed object;
+  object.held.set(static_cast<oxa::IObject*>(nullptr));
+  auto tree = NewTree(&io, "o");
+  EXPECT_EQ(V1()->Serialize(tree.get(), &object, oxa::GetSerDescriptor<Boxed>()), oxa::eNotSupported);
 }
 
 TEST_F(StorageSerializerTest, MismatchedIdentityIsRefused) {
