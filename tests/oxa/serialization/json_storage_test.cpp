@@ -212,7 +212,7 @@ TEST_F(JsonStorageTest, EmptyVariantTakesTheKindTheTextSuggests) {
 
 TEST_F(JsonStorageTest, DoublesAreWrittenAndReadWithoutTheLocale) {
   // A locale with a decimal comma, where the machine has one (else the C locale).
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
   oxa::JsonStorageSettings compact;
   compact.blockIndent = compact.itemIndent = -1;
   auto root = NewDocument(&compact);
