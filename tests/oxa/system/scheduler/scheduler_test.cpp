@@ -339,3 +339,29 @@ TEST_F(SchedulerTest, CreationNeedsPersistentStorage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SchedulerDescriptors, PublishTheSchedulerAndDiskStructures) {
+  oxa::AutoObject<scheduler_test::Allocator> allocator;
+  oxa::AutoObject<scheduler_test::RecordingTracer> tracer;
+  oxa::AutoObject<scheduler_test::TestLocator> locator;
+  locator.Put(oxa::iid_of<oxa::IAllocator>, &allocator);
+  locator.Put(oxa::iid_of<oxa::ITracer>, &tracer);
+  {
+    objptr_t<oxa::IMetaInfoProvider> provider;
+    ASSERT_EQ(Factory(kClsidSchedulerMetaInfoDescriptors, &locator)
+                  ->CreateInstance(&locator, oxa::iid_of<oxa::IMetaInfoProvider>, provider.receive()),
+              0);
+    for (std::uint32_t serId : {0xe3e842c7u, 0xa27cc0f9u, 0x8afdef28u, 0x5aaf69c8u, 0xa8860baeu, 0x6e3fbe91u,
+                                0x874a7faau, 0xd6426858u, 0x141c3d6cu, 0xd5974e38u, 0xfa494d3au, 0xa263242du,
+                                0xb2a50d78u, 0xe29cd1ebu}) {
+      const oxa::SerObjDescriptor* d = nullptr;
+      EXPECT_EQ(provider->GetMetaInfo(serId, &d), 0) << std::hex << serId;
+      EXPECT_TRUE(d && d->serId == serId);
+    }
+  }
+  locator.Clear();
+}
+
+}  // namespace

@@ -17,7 +17,8 @@ constexpr SerObjDescriptorCell* kScheduler[] = {
     CellOf<scheduler::MonthlySchedule>(),    CellOf<scheduler::OnStartSchedule>(),
     CellOf<scheduler::SecondsSchedule>(),    CellOf<scheduler::WeeklySchedule>(),
     CellOf<scheduler::ScheduleDescriptor>(), CellOf<scheduler::ScheduleEntry>(),
-    CellOf<scheduler::SchedulerSettings>(),
+    CellOf<scheduler::SchedulerSettings>(),  CellOf<PhysicalDiskGeometry>(),
+    CellOf<DiskPartitionLocation>(),         CellOf<LogicalDriveInfo>(),
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SchedulerMetaInfoDescriptors: publishes the descriptors of the scheduler's structures
-// (the schedule kinds, the schedule descriptor and entry, the scheduler's settings).
+// (the schedule kinds, the schedule descriptor and entry, the scheduler's settings) and
+// of the framework's disk structures.
 #pragma once
 
 #include "oxa/serialization/core_descriptors.h"

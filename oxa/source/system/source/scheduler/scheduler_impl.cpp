@@ -381,13 +381,17 @@ result_t SchedulerImpl::StartScheduling() {
 
 result_t SchedulerImpl::StopScheduling() {
   if (SchedTrace t(m_tracer.get(), ITracer::kInfo); t) t.s() << "StopScheduling";
+  objptr_t<ITimer> timer;
   {
     std::lock_guard<std::recursive_mutex> state(m_stateMutex);
     m_started = false;
-    if (m_timer) {
-      m_timer->CancelAndWait(m_timerTask.get());
-      m_armed = false;
-    }
+    timer = m_timer;
+  }
+  if (timer) {
+    // Outside the state mutex: a timer run in progress takes it before it ends.
+    timer->CancelAndWait(m_timerTask.get());
+    std::lock_guard<std::recursive_mutex> state(m_stateMutex);
+    m_armed = false;
   }
   objptr_t<IThreadPool> pool;
   {
