@@ -234,8 +234,12 @@ class CountingTask : public oxa::IRunnable {
   CountingTask() = default;
   // The timer may still be letting go of its last reference on its own thread: the task
   // lives on until then (bounded, so that a leaked reference fails instead of hanging).
-  ~CountingTask() {
+  ~CountingTask() { SettlesToOneReference(); }
+  // Whether only the test's own reference remains once the timer thread has let go of
+  // its reference (bounded, so that a leaked reference fails instead of hanging).
+  bool SettlesToOneReference() const {
     for (int i = 0; i < 10000 && refs.load() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return refs.load() == 1;
   }
   std::uint32_t AddRef() override { return ++refs; }
   std::uint32_t Release() override { return --refs; }

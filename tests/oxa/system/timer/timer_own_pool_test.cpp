@@ -64,8 +64,8 @@ TEST_F(TimerOwnPoolTest, RunsTasksOnItsOwnPool) {
     EXPECT_GE(periodic.runs.load(), 3);
     EXPECT_GE(timer->CancelAndWait(&periodic), 0);
   }
-  EXPECT_EQ(once.refs.load(), 1u);
-  EXPECT_EQ(periodic.refs.load(), 1u);
+  EXPECT_TRUE(once.SettlesToOneReference());
+  EXPECT_TRUE(periodic.SettlesToOneReference());
 }
 
 TEST_F(TimerOwnPoolTest, APoolThatCannotStartFailsTheCreation) {

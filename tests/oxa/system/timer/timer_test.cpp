@@ -66,7 +66,7 @@ TEST_F(TimerTest, AOneShotRunsOnceWhenTheClockReachesItsTime) {
   pool().RunAll();
   EXPECT_EQ(task.runs.load(), 1);
   EXPECT_EQ(timer->Cancel(&task), oxa::sFalse);  // the schedule ended with its run
-  EXPECT_EQ(task.refs.load(), 1u);
+  EXPECT_TRUE(task.SettlesToOneReference());
 }
 
 TEST_F(TimerTest, APeriodicTaskRepeatsUntilCancelled) {
@@ -80,7 +80,7 @@ TEST_F(TimerTest, APeriodicTaskRepeatsUntilCancelled) {
   }
   EXPECT_EQ(timer->Cancel(&task), 0);
   EXPECT_EQ(timer->Cancel(&task), oxa::sFalse);
-  EXPECT_EQ(task.refs.load(), 1u);
+  EXPECT_TRUE(task.SettlesToOneReference());
 }
 
 TEST_F(TimerTest, PeriodicUntilEndsWithTheRunThatLeavesTheWindow) {
@@ -192,8 +192,8 @@ TEST_F(TimerTest, DestructionRunsWhatThePoolHoldsAndDropsTheSchedules) {
   EXPECT_EQ(pool().waitsForAll.load(), 1);
   EXPECT_EQ(queued.runs.load(), 1);
   EXPECT_EQ(scheduled.runs.load(), 0);
-  EXPECT_EQ(queued.refs.load(), 1u);
-  EXPECT_EQ(scheduled.refs.load(), 1u);
+  EXPECT_TRUE(queued.SettlesToOneReference());
+  EXPECT_TRUE(scheduled.SettlesToOneReference());
   EXPECT_EQ(locator.tracer.Count("oxa_tim\tTimer destroyed"), 1);
   EXPECT_EQ(locator.tracer.Count("oxa_tim\tTimer thread finished"), 1);
 }
@@ -253,8 +253,8 @@ TEST(TimerSmokeTest, TasksRunOnTheirPoolAtAboutTheirTime) {
   EXPECT_GE(timer->CancelAndWait(&periodic), 0);
   timer = nullptr;
   locator.pool.StopWorkers();
-  EXPECT_EQ(periodic.refs.load(), 1u);
-  EXPECT_EQ(once.refs.load(), 1u);
+  EXPECT_TRUE(periodic.SettlesToOneReference());
+  EXPECT_TRUE(once.SettlesToOneReference());
 }
 
 // Many threads scheduling, cancelling and waiting at once over a pool with workers.
@@ -289,7 +289,7 @@ TEST(TimerStressTest, ConcurrentSchedulingCancellingAndRunsStayConsistent) {
   timer = nullptr;
   locator.pool.StopWorkers();
   EXPECT_EQ(failures.load(), 0);
-  for (const auto& task : tasks) EXPECT_EQ(task.refs.load(), 1u);
+  for (const auto& task : tasks) EXPECT_TRUE(task.SettlesToOneReference());
   EXPECT_EQ(locator.allocator.live.load(), 0);
 }
 
