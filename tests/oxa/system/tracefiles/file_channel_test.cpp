@@ -135,6 +135,12 @@ TEST_P(FileChannelTest, FilesAreCreatedPrivate) {
   ASSERT_TRUE(channel);
   EXPECT_EQ(test::ModeOf(temp.File("private.log")), 0600u);
   EXPECT_EQ(test::ModeOf(temp.File("renamed.log")), 0600u);
+  // A file an earlier run left readable by others becomes private when it is continued.
+  test::WriteFile(temp.File("shared.log"), "old\n");
+  ASSERT_EQ(::chmod(temp.File("shared.log").c_str(), 0644), 0);
+  EXPECT_EQ(configurator->SetFileName(Path("shared.log").c_str()), sOk);
+  Settle(channel.get());
+  EXPECT_EQ(test::ModeOf(temp.File("shared.log")), 0600u);
 }
 
 TEST_P(FileChannelTest, SetFileNameSwitchesFiles) {

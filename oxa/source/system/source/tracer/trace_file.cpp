@@ -76,7 +76,11 @@ result_t TraceFile::Open(const char16_t* path, std::uint32_t disposition, const 
   } catch (...) {
     return eOutOfMemory;
   }
-  return m_file.Open(path, posix::File::kWrite, disposition);
+  const result_t r = m_file.Open(path, posix::File::kWrite, disposition);
+  // A trace file that an earlier run left readable by others is made private before
+  // anything more is written into it (a file of another owner stays as it is).
+  if (Succeeded(r)) ::fchmod(m_file.Descriptor(), S_IRUSR | S_IWUSR);
+  return r;
 }
 
 result_t TraceFile::SeekToEnd() noexcept {
@@ -154,6 +158,7 @@ result_t TraceFile::Flush() noexcept {
 }
 
 result_t TraceFile::Size(std::uint64_t* size) noexcept {
+  *size = 0;
   struct stat st;
   if (::fstat(m_file.Descriptor(), &st) != 0) return posix::ResultFromErrno(errno);
   *size = static_cast<std::uint64_t>(st.st_size);

@@ -48,7 +48,8 @@ class TraceFile {
 
   // Opens path with write access and the disposition, after copying key into the file's
   // key and setting the key position to 0. A file open before is closed (without footer).
-  // Files are created readable and writable by the user only.
+  // Files are created readable and writable by the user only, and an existing file is
+  // made so.
   result_t Open(const char16_t* path, std::uint32_t disposition, const ScrambleKey& key) noexcept;
   // Seeks to the end, and keeps the key position in step with the file offset, so that a
   // file continued by a later session still unscrambles with the key from its start.
