@@ -69,7 +69,8 @@ class ScheduleContainerTest : public ::testing::Test {
   }
 
   // Appends one stored entry as another process might have written it.
-  void StoreEntry(const oxa::guid_t& receiverId, std::uint32_t scheduleId, const oxa::anydescrptr_t& schedule) {
+  void StoreEntry(const oxa::guid_t& receiverId, std::uint32_t scheduleId, const oxa::anydescrptr_t& schedule,
+                  std::int64_t lastDelivery = -1) {
     objptr_t<oxa::IStorage> schedules;
     if (storage->OpenNode("schedules", schedules.receive_typed()) < 0)
       ASSERT_EQ(storage->CreateNode("schedules", schedules.receive_typed()), 0);
@@ -79,7 +80,7 @@ class ScheduleContainerTest : public ::testing::Test {
     std::memcpy(entry.schedule.scheduleReceiverId, receiverId.data, 16);
     entry.schedule.scheduleId = static_cast<std::int32_t>(scheduleId);
     entry.schedule.schedule.assign(schedule, &allocator);
-    entry.lastDeliveryTimeForStorage = -1;
+    entry.lastDeliveryTimeForStorage = lastDelivery;
     ASSERT_EQ(serializer->Serialize(node.get(), &entry, oxa::GetSerDescriptor<ScheduleEntry>()), 0);
   }
 
@@ -125,6 +126,32 @@ TEST_F(ScheduleContainerTest, AReplacedScheduleKeepsItsStartAndLastDelivery) {
   EXPECT_EQ(list[0].cookie, static_cast<std::uint64_t>(kStart + 300 * kSecond + kEpoch));
   EXPECT_EQ(container.GetSchedule(Id(2), 1, &copy), oxa::eNotFound);
   EXPECT_EQ(container.RemoveSchedule(Id(2), 1), 0);
+}
+
+TEST_F(ScheduleContainerTest, DateTimesTheCalendarCannotTakeAreRefusedOrDisabled) {
+  ScheduleContainer container(&tracer, &allocator);
+  ExactTimeSchedule broken;
+  broken.exactTime = -5;
+  EXPECT_EQ(container.SetSchedule(Id(1), 1, Holder(broken)), oxa::eInvalidArgument);
+  oxa::types::vector_t<ScheduleDescriptor> list;
+  ASSERT_EQ(container.GetSchedules(Id(1), &list), 0);
+  EXPECT_TRUE(list.empty());
+
+  // Written by another process: the broken entry is disabled, the others load; a damaged
+  // delivery time counts as none.
+  SecondsSchedule minute;
+  minute.periodInSeconds = 60;
+  minute.timeType = 1;
+  StoreEntry(Id(1), 1, Holder(broken));
+  StoreEntry(Id(1), 2, Holder(minute), -7);
+  ScheduleContainer loaded(&tracer, &allocator);
+  ASSERT_EQ(loaded.LoadFromStorage(storage.get(), serializer.get()), 0);
+  EXPECT_EQ(tracer.Count("schedule has a date-time out of range - disabled: "), 1);
+  clock.now = kStart + 61 * kSecond;
+  std::vector<FiredSchedule> fired;
+  ASSERT_EQ(loaded.GetFiredSchedules(clock.now, fired), 0);
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].scheduleId, 2u);
 }
 
 TEST_F(ScheduleContainerTest, RandomPostponementStaysWithinItsBound) {

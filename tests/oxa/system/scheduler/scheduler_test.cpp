@@ -312,6 +312,26 @@ TEST_F(SchedulerTest, AScheduleWaitsForItsMissingReceiver) {
   EXPECT_EQ(tracer.Count("processing returns error 0x8000004b"), 1);
 }
 
+TEST_F(SchedulerTest, ChangesAreSavedAtMostOnceAMinute) {
+  scheduler = Create();
+  auto first = ExactAt(kStart + 86400 * kSecond);
+  ASSERT_EQ(scheduler->SetSchedule(Id(1), 1, Holder(first)), 0);
+  EXPECT_EQ(access(file.c_str(), F_OK), -1);  // not written yet
+  clock.now = kStart + 59 * kSecond;
+  ASSERT_EQ(scheduler->SetSchedule(Id(1), 2, Holder(first)), 0);
+  EXPECT_EQ(access(file.c_str(), F_OK), -1);
+  clock.now = kStart + 61 * kSecond;
+  ASSERT_EQ(scheduler->SetSchedule(Id(1), 3, Holder(first)), 0);
+  ASSERT_EQ(access(file.c_str(), F_OK), 0);
+  const std::string saved = FileText();
+  clock.now = kStart + 90 * kSecond;
+  ASSERT_EQ(scheduler->RemoveSchedule(Id(1), 3), 0);
+  EXPECT_EQ(FileText(), saved);
+  // The final release writes whatever the time.
+  scheduler.reset();
+  EXPECT_NE(FileText(), saved);
+}
+
 TEST_F(SchedulerTest, ShutdownRefusesLaterCalls) {
   scheduler = Create();
   objptr_t<oxa::IShutdown> shutdown;

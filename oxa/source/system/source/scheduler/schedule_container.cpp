@@ -211,22 +211,49 @@ result_t ScheduleContainer::SetSchedule(const guid_t& receiverId, std::uint32_t 
       break;
     }
   }
+  // The stored copy: a replacement without a start inherits the old schedule's start
+  // (and window); a new schedule without one starts now, with a whole-day window.
+  anydescrptr_t copy(schedule, m_allocator.get());
+  ScheduleBase& fresh = *static_cast<ScheduleBase*>(copy.object());
+  std::int64_t lastDelivery = kNoTime;
+  if (found >= 0) {
+    const Entry& old = m_entries[static_cast<std::size_t>(found)];
+    const ScheduleBase& previous = *static_cast<const ScheduleBase*>(old.stored.schedule.schedule.object());
+    if (fresh.conditions.scheduleFrom == 0) {
+      fresh.conditions.scheduleFrom = previous.conditions.scheduleFrom;
+      if (fresh.conditions.duration == 0) fresh.conditions.duration = previous.conditions.duration;
+    }
+    lastDelivery = old.lastDelivery;
+  } else if (fresh.conditions.scheduleFrom == 0) {
+    if (fresh.conditions.duration == 0) fresh.conditions.duration = kDefaultDuration;
+    fresh.conditions.scheduleFrom = now + datetime::kEpochDifference;
+  }
+  // A date-time that the calendar cannot take (it may come from another process) would
+  // leave an entry without a usable time: the schedule is refused before it is stored.
+  try {
+    FireTimeInput in;
+    in.now = now;
+    in.lastDelivery = lastDelivery;
+    in.startTime = m_startTime;
+    std::int64_t probe = kNoTime;
+    NextFireTime(copy, in, &probe);
+  } catch (...) {
+    if (SchedTrace t(m_tracer, ITracer::kError); t) {
+      t.s() << "set schedule refused: a date-time out of range: ";
+      WriteGuid(t.s(), receiverId);
+      t.s() << "." << scheduleId;
+    }
+    return eInvalidArgument;
+  }
+
   std::uint32_t index;
   if (found >= 0) {
     index = static_cast<std::uint32_t>(found);
     Entry& e = m_entries[index];
-    anydescrptr_t copy(schedule, m_allocator.get());
-    ScheduleBase& fresh = *static_cast<ScheduleBase*>(copy.object());
-    const ScheduleBase& old = BaseOf(e);
-    if (fresh.conditions.scheduleFrom == 0) {
-      fresh.conditions.scheduleFrom = old.conditions.scheduleFrom;
-      if (fresh.conditions.duration == 0) fresh.conditions.duration = old.conditions.duration;
-    }
     e.stored.schedule.schedule = std::move(copy);
     e.state |= kModified;
-    e.stored.isDisabled = (fresh.flags & 0x4) != 0;
+    e.stored.isDisabled = (BaseOf(e).flags & 0x4) != 0;
   } else {
-    anydescrptr_t copy(schedule, m_allocator.get());
     if (candidate >= 0) {
       index = static_cast<std::uint32_t>(candidate);
     } else {
@@ -239,12 +266,7 @@ result_t ScheduleContainer::SetSchedule(const guid_t& receiverId, std::uint32_t 
     e.stored.schedule.scheduleId = static_cast<std::int32_t>(scheduleId);
     e.stored.schedule.schedule = std::move(copy);
     e.lastDelivery = kNoTime;
-    ScheduleBase& fresh = BaseOf(e);
-    e.stored.isDisabled = (fresh.flags & 0x4) != 0;
-    if (fresh.conditions.scheduleFrom == 0) {
-      if (fresh.conditions.duration == 0) fresh.conditions.duration = kDefaultDuration;
-      fresh.conditions.scheduleFrom = now + datetime::kEpochDifference;
-    }
+    e.stored.isDisabled = (BaseOf(e).flags & 0x4) != 0;
   }
   UpdateFireTime(index);
   m_modified = true;
@@ -490,13 +512,29 @@ result_t ScheduleContainer::LoadFromStorage(IStorage* storage, IStorageSerialize
       m_entries.pop_back();
       continue;
     }
-    e.lastDelivery = datetime::FileTimeToPosixTime(e.stored.lastDeliveryTimeForStorage);
+    // A damaged delivery time counts as none.
+    const std::int64_t stored = e.stored.lastDeliveryTimeForStorage;
+    e.lastDelivery = stored < -1 ? kNoTime : datetime::FileTimeToPosixTime(stored);
     if (BaseOf(e).flags & 0x4) e.stored.isDisabled = true;
     e.state = 0;
   }
   m_nearestFireTime = kNoTime;
-  for (std::uint32_t i = 0; i < m_entries.size(); ++i)
-    if (!(m_entries[i].state & kFree)) UpdateFireTime(i);
+  for (std::uint32_t i = 0; i < m_entries.size(); ++i) {
+    Entry& e = m_entries[i];
+    if (e.state & kFree) continue;
+    // One stored schedule whose date-times the calendar cannot take must not keep the
+    // others from loading: it is disabled.
+    try {
+      UpdateFireTime(i);
+    } catch (...) {
+      if (SchedTrace t(m_tracer, ITracer::kError); t) {
+        t.s() << "schedule has a date-time out of range - disabled: ";
+        TraceIds(t.s(), e);
+      }
+      e.stored.isDisabled = true;
+      e.effectiveFireTime = kNoTime;
+    }
+  }
   return sOk;
 }
 
