@@ -224,6 +224,12 @@ TEST_F(KeyValueStoreTest, EnumeratorWalksEveryRowAndReportsItsStates) {
   EXPECT_EQ(oxa::eNotFound, e->GetKey(key));
   EXPECT_EQ(oxa::eNotFound, e->GetValue(value));
 
+  // Writes go on while the cursor is open (an insert commits its own transaction).
+  data_storage::row_id_t added = 0;
+  EXPECT_EQ(oxa::sOk, storage->Insert(Bytes("four"), Bytes("v-four"), added));
+  EXPECT_EQ(oxa::sOk, storage->Get(Bytes("four"), value, added));
+  ASSERT_EQ(oxa::sOk, storage->RemoveById(added));
+
   // The enumerator keeps its store alive.
   storage = nullptr;
   transaction = nullptr;
