@@ -8,9 +8,9 @@
 // HttpsEncryptionInfo, Recipient and Attachment are described but not registered; the
 // mailer's calls name the last two directly.
 //
-// Password members are described with the type code "no value": they stay in their
-// structures, in the same place of the field list, but the serializers neither write nor
-// read them, so no password reaches a store or a stream in the clear.
+// Password members are described with the type code "no value" and a field serializer
+// that writes and reads nothing: they stay in their structures, in the same place of the
+// field list, but no password reaches a store or a stream in the clear.
 #pragma once
 
 #include "data_storage/indexed_key_value_storage_factory_settings.h"

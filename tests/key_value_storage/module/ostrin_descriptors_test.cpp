@@ -380,6 +380,7 @@ TEST(OstrinRoundTrip, EveryPasswordFieldHasNoValue) {
       if (name.find("password") == std::string::npos) continue;
       ++passwords;
       EXPECT_EQ(f->type, oxa::sertype::kNone) << d->name << "." << f->name;
+      EXPECT_NE(f->serializer, nullptr) << d->name << "." << f->name;
     }
   }
   EXPECT_EQ(passwords, 5);
