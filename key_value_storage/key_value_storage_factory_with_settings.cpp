@@ -25,6 +25,19 @@ constexpr std::int32_t kLineProtectedCreate = 341;
 constexpr std::int32_t kLineRootUtf8 = 441;
 constexpr std::int32_t kLineChown = 442;
 constexpr std::int32_t kLineChmod = 443;
+constexpr std::int32_t kLineName = 180;
+
+// True when the name has a ".." component, which would lead out of the storages root.
+bool LeavesRoot(const oxa::string16_t& name) noexcept {
+  std::uint32_t start = 0;
+  for (std::uint32_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == u'/') {
+      if (i - start == 2 && name[start] == u'.' && name[start + 1] == u'.') return true;
+      start = i + 1;
+    }
+  }
+  return false;
+}
 
 // A failed protection call of the root, with the call's errno.
 class SystemErrorWithLastError : public oxa::ExceptionBase<SystemErrorWithLastError, oxa::SystemException> {
@@ -80,6 +93,10 @@ oxa::result_t KeyValueStorageFactoryWithSettings::GetSettings(IndexedKeyValueSto
 }
 
 oxa::string16_t KeyValueStorageFactoryWithSettings::BuildStoragePath(const oxa::string16_t& name, bool createRoot) {
+  // A storage lives inside the root, whatever name a caller passes on.
+  if (LeavesRoot(name))
+    throw oxa::InvalidArgumentException(kFactorySourceFile, kLineName, oxa::eInvalidArgument,
+                                        u"Storage name leads out of the storages root");
   oxa::string16_t root;
   {
     oxa::sync::ScopedLock lock(m_mutex.native());

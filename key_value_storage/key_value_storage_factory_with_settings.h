@@ -34,7 +34,8 @@ class KeyValueStorageFactoryWithSettings : public IIndexedKeyValueStorageFactory
   // CreateStorage by name; protect runs on the root before the storage is opened.
   oxa::result_t CreateNamedStorage(const oxa::string16_t& name, IIndexedKeyValueStorage** storage, bool protect,
                                    std::int32_t creationLine);
-  // The storage's file path; creates a missing root when createRoot is set.
+  // The storage's file path; creates a missing root when createRoot is set. A name with a
+  // ".." component throws InvalidArgumentException (0x80000046).
   oxa::string16_t BuildStoragePath(const oxa::string16_t& name, bool createRoot);
   // chown of the root to the process's user and group, chmod 0700.
   void ProtectStoragesRoot();

@@ -117,6 +117,24 @@ TEST_F(NamedFactoryTest, DeleteRemovesTheCompanionsAndTracesTheFullPath) {
   EXPECT_FALSE(Exists(file));
 }
 
+TEST_F(NamedFactoryTest, NamesThatLeadOutOfTheRootAreRefused) {
+  const std::string root = folder.File("root");
+  auto named = Make(data_storage::kClsidKeyValueStorageFactoryWithSettings, root);
+  std::ofstream(folder.File("outside.kvdb")) << "";
+  for (const char* name : {"../outside", "a/../../outside", ".."}) {
+    oxa::objptr_t<IIndexedKeyValueStorage> storage;
+    EXPECT_EQ(oxa::eInvalidArgument, named->CreateStorage(U16(name), storage.receive_typed())) << name;
+    EXPECT_FALSE(storage);
+    EXPECT_EQ(oxa::eInvalidArgument, named->DeleteStorage(U16(name))) << name;
+  }
+  EXPECT_TRUE(Exists(folder.File("outside.kvdb")));
+  EXPECT_FALSE(Exists(root));
+  // Dots inside a name are ordinary characters.
+  oxa::objptr_t<IIndexedKeyValueStorage> storage;
+  EXPECT_EQ(oxa::sOk, named->CreateStorage(U16("a..b"), storage.receive_typed()));
+  EXPECT_TRUE(Exists(root + "/a..b.kvdb"));
+}
+
 TEST_F(NamedFactoryTest, SettingsAreReplacedAndRead) {
   auto named = Make(data_storage::kClsidKeyValueStorageFactoryWithSettings, folder.File("first"));
   oxa::objptr_t<IIndexedKeyValueStorageFactorySettings> settingsFace;
