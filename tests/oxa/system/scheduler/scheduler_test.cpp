@@ -312,6 +312,38 @@ TEST_F(SchedulerTest, AScheduleWaitsForItsMissingReceiver) {
   EXPECT_EQ(tracer.Count("processing returns error 0x8000004b"), 1);
 }
 
+// A catch-up schedule whose computed time lies before the start of its date range: the
+// firing is refused at delivery and must wait for the range instead of being retried at
+// once again and again.
+TEST_F(SchedulerTest, AFiringRefusedByItsConditionsWaitsForTheWindow) {
+  auto at = [](int day, int hour) { return oxa::datetime::TimeFromComponents(0, 0, hour, day, 4, 124); };
+  clock.now = at(6, 9);
+  scheduler = Create();
+  ASSERT_EQ(scheduler->AttachReceiver(Id(1), &receiver), 0);
+  WeeklySchedule weekly;
+  weekly.weekDays = 0x7f;
+  weekly.timeOfDay = 10 * 3600;
+  weekly.timeType = 1;
+  weekly.flags = 0x1;
+  weekly.conditions.duration = 86399;
+  weekly.conditions.scheduleFrom = at(6, 9) + kEpoch;
+  ASSERT_EQ(scheduler->SetSchedule(Id(1), 1, Holder(weekly)), 0);
+  clock.now = at(6, 10);
+  ASSERT_EQ(scheduler->PumpScheduleEvents(), 0);
+  ASSERT_EQ(receiver.Calls(1), 1);
+
+  clock.now = at(7, 8);
+  weekly.conditions.scheduleFrom = at(7, 15) + kEpoch;
+  ASSERT_EQ(scheduler->SetSchedule(Id(1), 1, Holder(weekly)), 0);
+  clock.now = at(7, 14);
+  ASSERT_EQ(scheduler->PumpScheduleEvents(), 0);
+  EXPECT_EQ(receiver.Calls(1), 1);
+  EXPECT_EQ(tracer.Count("schedule waits for its window until 7.05.2024 15:00:00.000 GMT"), 1);
+  clock.now = at(7, 15);
+  ASSERT_EQ(scheduler->PumpScheduleEvents(), 0);
+  EXPECT_EQ(receiver.Calls(1), 2);
+}
+
 TEST_F(SchedulerTest, ChangesAreSavedAtMostOnceAMinute) {
   scheduler = Create();
   auto first = ExactAt(kStart + 86400 * kSecond);

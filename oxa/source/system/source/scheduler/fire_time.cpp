@@ -390,6 +390,12 @@ result_t NextFireTime(const anydescrptr_t& schedule, const FireTimeInput& in, st
 }
 
 result_t AdjustToConditions(std::int64_t time, const ScheduleConditions& conditions, std::int64_t* adjusted) {
+  // Conditions carry no time type: the window is read in UTC.
+  return AdjustToConditions(time, conditions, 1, adjusted);
+}
+
+result_t AdjustToConditions(std::int64_t time, const ScheduleConditions& conditions, std::uint32_t timeType,
+                            std::int64_t* adjusted) {
   if (conditions.duration == 0) {
     *adjusted = time;
     return sOk;
@@ -397,11 +403,10 @@ result_t AdjustToConditions(std::int64_t time, const ScheduleConditions& conditi
   if (conditions.scheduleTo != 0 &&
       static_cast<std::uint64_t>(conditions.scheduleTo) <= static_cast<std::uint64_t>(time))
     return eNotMatched;
-  // Conditions carry no time type: the window is read in UTC.
-  const Calendar utc(1);
+  const Calendar cal(timeType);
   const std::int64_t ticks = StoredToTicks(time);
   Window w;
-  if (Failed(FindConditionsWindow(ticks, conditions, utc, false, &w))) return eNotMatched;
+  if (Failed(FindConditionsWindow(ticks, conditions, cal, false, &w))) return eNotMatched;
   if (ticks < w.start) {
     *adjusted = w.start + datetime::kEpochDifference;
     return sFalse;

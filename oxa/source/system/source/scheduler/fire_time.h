@@ -52,6 +52,9 @@ result_t NextFireTime(const anydescrptr_t& schedule, const FireTimeInput& in, st
 // time; 1: not allowed, *adjusted = the start of the next allowed window; 0x8000004a: no
 // allowed instant follows.
 result_t AdjustToConditions(std::int64_t time, const ScheduleConditions& conditions, std::int64_t* adjusted);
+// The same with the window read in the calendar of a time type (0 local, else UTC).
+result_t AdjustToConditions(std::int64_t time, const ScheduleConditions& conditions, std::uint32_t timeType,
+                            std::int64_t* adjusted);
 
 // True when the schedule's period makes sense (a seconds or daily schedule with a period
 // of 0 has none); other kinds always do.

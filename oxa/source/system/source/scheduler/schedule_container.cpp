@@ -442,7 +442,40 @@ result_t ScheduleContainer::CheckEntryConditions(std::uint32_t index, std::int64
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   if (index >= m_entries.size()) return eInvalidArgument;
   std::int64_t adjusted = 0;
-  return AdjustToConditions(dateTime, BaseOf(m_entries[index]).conditions, &adjusted);
+  const ScheduleBase& base = BaseOf(m_entries[index]);
+  return AdjustToConditions(dateTime, base.conditions, base.timeType, &adjusted);
+}
+
+result_t ScheduleContainer::ScheduleRefused(std::uint32_t index, std::int64_t dateTime, ReceiverContainer& receivers) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (index >= m_entries.size()) return eInvalidArgument;
+  const result_t r = ScheduleFailed(index, receivers);
+  Entry& e = m_entries[index];
+  const std::int64_t refusedAt = dateTime - datetime::kEpochDifference;
+  if (!TakesPart(e) || refusedAt < e.effectiveFireTime) return r;
+  const ScheduleBase& base = BaseOf(e);
+  std::int64_t adjusted = 0;
+  const result_t check = AdjustToConditions(dateTime, base.conditions, base.timeType, &adjusted);
+  if (check == sOk) return r;
+  if (check == sFalse) {
+    e.effectiveFireTime = adjusted - datetime::kEpochDifference;
+    if (SchedTrace t(m_tracer, ITracer::kInfo); t) {
+      t.s() << "schedule waits for its window until ";
+      WriteValidTime(t.s(), e.effectiveFireTime);
+      t.s() << ": ";
+      TraceIds(t.s(), e);
+    }
+  } else {
+    if (SchedTrace t(m_tracer, ITracer::kInfo); t) {
+      t.s() << "schedule has no allowed time left - disabled: ";
+      TraceIds(t.s(), e);
+    }
+    e.stored.isDisabled = true;
+    e.state |= kModified;
+    m_modified = true;
+  }
+  RecomputeNearest();
+  return r;
 }
 
 bool ScheduleContainer::IsModified() {

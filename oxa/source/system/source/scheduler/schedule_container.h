@@ -63,8 +63,13 @@ class ScheduleContainer {
   result_t ScheduleFailed(std::uint32_t index, ReceiverContainer& receivers);
   std::int64_t GetNearestFireTime();
   result_t ReEnableSchedules(const guid_t& receiverId);
-  // AdjustToConditions of the entry's schedule for a date-time.
+  // AdjustToConditions of the entry's schedule for a date-time, with the window read in
+  // the schedule's own time type (as its firing times were computed).
   result_t CheckEntryConditions(std::uint32_t index, std::int64_t dateTime);
+  // A fired entry whose conditions refused the firing at dateTime: ScheduleFailed, and an
+  // entry that would be due again at once waits for the next allowed instant (or is
+  // disabled when none follows), so that a refused firing is never retried in a loop.
+  result_t ScheduleRefused(std::uint32_t index, std::int64_t dateTime, ReceiverContainer& receivers);
   // 0, 0x8000004c without storage or serializer, or the failing step's result.
   result_t LoadFromStorage(IStorage* storage, IStorageSerializer* serializer);
   // The storage's commit result, or 0x80000063 without storage or serializer.

@@ -227,7 +227,7 @@ result_t SchedulerImpl::PumpSync() {
   for (const FiredSchedule& f : fired) {
     const std::int64_t now = Now() + datetime::kEpochDifference;
     if (m_schedules.CheckEntryConditions(f.index, now) != sOk)
-      m_schedules.ScheduleFailed(f.index, m_receivers);
+      m_schedules.ScheduleRefused(f.index, now, m_receivers);
     else
       DeliverSchedule(f);
   }
