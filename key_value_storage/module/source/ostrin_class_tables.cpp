@@ -66,12 +66,7 @@ constexpr ClassIdLookupRow kLookups[kClassIdLookupCount] = {
 const ClassIdLookupRow* ClassIdLookups() noexcept { return kLookups; }
 
 oxa::result_t GetModuleObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t clsid, oxa::IObjectFactory** out) {
-  if (!out) return oxa::eInvalidArgument;
-  for (const ClassIdLookupRow& row : kLookups) {
-    const oxa::result_t r = row.lookup(locator, clsid, out);
-    if (r != oxa::eNotImplemented) return r;
-  }
-  return NotServed(out);
+  return AskLookups(kLookups, kClassIdLookupCount, locator, clsid, out);
 }
 
 }  // namespace ostrin

@@ -28,9 +28,14 @@ const ClassIdLookupRow* ClassIdLookups() noexcept;
 oxa::result_t GetOwnRegistriesObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t clsid,
                                             oxa::IObjectFactory** out);
 
-// The chain behind oxaGetObjectFactory: asks the lookups in order, handing each the
-// caller's arguments unchanged; the first answer other than 0x80000043 ends the search and
-// is returned. When all decline, *out is null and the answer is 0x80000043.
+// Asks rows[0..count) in order, handing each the caller's arguments unchanged; the first
+// answer other than 0x80000043 (success or any failure) ends the search and is returned as
+// it is, with *out as that lookup left it. When all decline, *out is null and the answer is
+// 0x80000043. A null out gives 0x80000046.
+oxa::result_t AskLookups(const ClassIdLookupRow* rows, std::size_t count, oxa::IServiceLocator* locator,
+                         oxa::clsid_t clsid, oxa::IObjectFactory** out);
+
+// The chain behind oxaGetObjectFactory: AskLookups over ClassIdLookups().
 oxa::result_t GetModuleObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t clsid, oxa::IObjectFactory** out);
 
 }  // namespace ostrin
