@@ -83,7 +83,11 @@ TEST_F(StorageDatabaseTest, JournalModeFollowsChangesAndInMemoryCopies) {
   ASSERT_EQ(oxa::sOk, manager->ChangeJournalMode(U16(path), true));
   ASSERT_EQ(oxa::sOk, manager->GetJournalMode(U16(path), readOnly));
   EXPECT_TRUE(readOnly);
+  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCurrent mode for \"" + path + "\" is read-only", 700));
   ASSERT_EQ(oxa::sOk, manager->ChangeJournalMode(U16(path), false));
+  EXPECT_EQ(2, locator.tracer.Count("kv_st\tChanging journal mode for storage \"" + path + "\"", 600));
+  EXPECT_EQ(2, locator.tracer.Count("kv_st\tJournal mode has been changed for \"" + path + "\"", 700));
+  EXPECT_EQ(2, locator.tracer.Count("kv_st\tGetting journal mode for storage \"" + path + "\"", 600));
 
   // The in-memory copy holds the file's rows, writes stay in memory, the file is left in
   // DELETE mode; the next Open sets WAL again.
@@ -96,6 +100,8 @@ TEST_F(StorageDatabaseTest, JournalModeFollowsChangesAndInMemoryCopies) {
     EXPECT_EQ("1", Text(value));
     ASSERT_EQ(oxa::sOk, memory->Insert(Bytes("b"), Bytes("2"), id));
   }
+  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreating storage in memory based on \"" + path + "\"", 600));
+  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreate in memory succeeded for base \"" + path + "\"", 700));
   ASSERT_EQ(oxa::sOk, manager->GetJournalMode(U16(path), readOnly));
   EXPECT_TRUE(readOnly);
   {

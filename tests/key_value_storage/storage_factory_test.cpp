@@ -115,6 +115,12 @@ TEST_F(NamedFactoryTest, DeleteRemovesTheCompanionsAndTracesTheFullPath) {
   std::ofstream(file) << "";
   EXPECT_EQ(oxa::sOk, manager->DeleteStorage(U16(file)));
   EXPECT_FALSE(Exists(file));
+
+  // A path that cannot be unlinked (a folder): the mapped errno, traced as an error.
+  locator.tracer.Clear();
+  ASSERT_EQ(0, ::mkdir(file.c_str(), 0700));
+  EXPECT_EQ(oxa::ePlatformUnspecified, manager->DeleteStorage(U16(file)));
+  EXPECT_EQ(1, locator.tracer.Count("CheckResultFailedException", 300));
 }
 
 TEST_F(NamedFactoryTest, NamesThatLeadOutOfTheRootAreRefused) {
