@@ -101,6 +101,8 @@ class SchedulerTest : public ::testing::Test {
     for (char c : file) path.push_back(static_cast<char16_t>(c));
     objptr_t<oxa::IPersistentStorage> storage;
     ASSERT_EQ(oxa::CreateFilePersistentStorage(xml.get(), path, storage.receive_typed()), 0);
+    objptr_t<oxa::IStorage> asNode;
+    ASSERT_EQ(storage->QueryInterface(oxa::iid_of<oxa::IStorage>, asNode.receive()), 0);
     locator.Put(oxa::iid_of<oxa::IPersistentStorage>, storage.get());
   }
 

@@ -576,8 +576,9 @@ result_t ScheduleContainer::SaveToStorage(IStorage* storage, IStorageSerializer*
     TraceCode(m_tracer, "Cannot prepare storage to save schedules", eNotReady);
     return eNotReady;
   }
+  // The commit runs under the mutex too: a storage tree is not synchronised.
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
   {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_modified) {
       storage->DeleteNode(kSchedulesNode);
       objptr_t<IStorage> node;
