@@ -210,13 +210,15 @@ void StorageDatabase::SetJournalMode(const oxa::string16_t& path, bool readOnly)
 }
 
 void StorageDatabase::OpenInMemory(const oxa::string16_t& path) {
-  bool readOnly = true;
-  readOnly = QueryJournalMode(path);
+  // QueryJournalMode leaves a read-only connection to the file on this storage.
+  const bool readOnly = QueryJournalMode(path);
   ConnectionHandle source;
   if (readOnly) {
     source = std::move(m_connection);
     m_connection.reset();
   } else {
+    // Switch the file to DELETE mode for good (a failure is traced and the read-only open
+    // tried all the same), then copy from a fresh read-only connection.
     m_connection.reset();
     try {
       SetJournalMode(path, true);
