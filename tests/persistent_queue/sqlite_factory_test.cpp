@@ -109,7 +109,9 @@ TEST_F(SqliteFactoryTest, DamagedFileIsMovedAsideAndANewOneMade) {
     EXPECT_EQ(ReadFile(DbPath() + ".bak"), before);
     // A log left beside the damaged file never reaches the new database: it goes with the
     // file to ".bak-wal" when SQLite has not already dropped it.
-    if (FileExists(DbPath() + ".bak-wal")) EXPECT_EQ(ReadFile(DbPath() + ".bak-wal"), "stale log");
+    if (FileExists(DbPath() + ".bak-wal")) {
+      EXPECT_EQ(ReadFile(DbPath() + ".bak-wal"), "stale log");
+    }
 
     Producer(factory.get(), "", "q", 0, &r);
     EXPECT_EQ(r, sDatabaseRecreated);
@@ -216,8 +218,11 @@ TEST_F(SqliteFactoryTest, FileLocation) {
     oxa::result_t r = -1;
     auto factory = MakeFactory(&r);
     EXPECT_EQ(r, c.expected);
-    if (c.fileCreated) EXPECT_TRUE(FileExists(folder.path + "/" + c.fileCreated));
-    if (!c.fileCreated) EXPECT_FALSE(FileExists(folder.path + c.subfolder));
+    if (c.fileCreated) {
+      EXPECT_TRUE(FileExists(folder.path + "/" + c.fileCreated));
+    } else {
+      EXPECT_FALSE(FileExists(folder.path + c.subfolder));
+    }
   }
   ASSERT_EQ(::chdir(previous), 0);
 }

@@ -47,7 +47,9 @@ TEST_F(SqliteQueueTest, PushAndLimitOutcomes) {
     SCOPED_TRACE(c.name);
     const std::string name = "q" + std::to_string(n++);
     auto filler = Producer(factory.get(), "p.", name.c_str());
-    if (c.storedBefore > 0) ASSERT_EQ(filler->Push(Bytes(static_cast<std::uint32_t>(c.storedBefore), 'x')), oxa::sOk);
+    if (c.storedBefore > 0) {
+      ASSERT_EQ(filler->Push(Bytes(static_cast<std::uint32_t>(c.storedBefore), 'x')), oxa::sOk);
+    }
     auto producer = Producer(factory.get(), "p.", name.c_str(), c.limit);
     EXPECT_EQ(producer->Push(Bytes(static_cast<std::uint32_t>(c.length), 'y')), c.expected);
     const bool stored = c.expected == oxa::sOk;
