@@ -156,7 +156,7 @@ bool SqliteFactory::CheckIntegrity() {
 
 void SqliteFactory::RepairQueues() {
   SqliteConnection& connection = *m_connection;
-  std::map<std::string, std::int64_t> sizes;
+  std::map<std::string, std::int64_t> sizes;  // name and stored size, ordered by name
   {
     StatementPtr select;
     PQ_CHECK_SQLITE(connection.Prepare("SELECT queueName, size FROM QueueInfoTable", select), SQLITE_OK,
@@ -170,7 +170,11 @@ void SqliteFactory::RepairQueues() {
     }
     PQ_CHECK_SQLITE(rc, SQLITE_DONE, u"Failed to execute SELECT statement", connection);
   }
-  for (const auto& [table, stored] : sizes) {
+  for (const auto& entry : sizes) {
+    const std::string& table = entry.first;
+    // Each queue is reset and recounted in one write transaction, so that a record pushed
+    // meanwhile by another process is either counted or added after the recount.
+    ScopedTransaction transaction(connection, GetServiceLocator());
     std::int64_t actual = 0;
     // A queue whose producer failed before its table was made has a row and no table: it
     // holds nothing.
@@ -186,15 +190,18 @@ void SqliteFactory::RepairQueues() {
       PQ_CHECK_SQLITE(connection.Step(sum.get()), SQLITE_ROW, u"Failed to execute SELECT statement", connection);
       actual = sqlite3_column_int64(sum.get(), 0);
     }
-    if (actual == stored) continue;
+    // Written only when it differs.
     StatementPtr update;
-    PQ_CHECK_SQLITE(connection.Prepare("UPDATE QueueInfoTable SET size = ?1 WHERE queueName = ?2", update), SQLITE_OK,
-                    u"Failed to prepare UPDATE statement", connection);
+    PQ_CHECK_SQLITE(
+        connection.Prepare("UPDATE QueueInfoTable SET size = ?1 WHERE queueName = ?2 AND size IS NOT ?1", update),
+        SQLITE_OK, u"Failed to prepare UPDATE statement", connection);
     PQ_CHECK_SQLITE(sqlite3_bind_int64(update.get(), 1, actual), SQLITE_OK,
                     u"Failed to bind queue size to UPDATE statement", connection);
     PQ_CHECK_SQLITE(sqlite3_bind_text64(update.get(), 2, table.data(), table.size(), SQLITE_STATIC, SQLITE_UTF8),
                     SQLITE_OK, u"Failed to bind queue name", connection);
     PQ_CHECK_SQLITE(connection.Step(update.get()), SQLITE_DONE, u"Failed to execute UPDATE statement", connection);
+    update.reset();
+    transaction.Commit();
   }
 }
 
