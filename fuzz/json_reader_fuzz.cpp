@@ -103,6 +103,26 @@ void Walk(oxa::IStorage* node, int depth) {
     (void)node->GetValueName(i, name, &size);
     oxa::types::variant_t value;
     (void)node->GetValueByIndex(i, &value, nullptr);
+    // Every kind a caller may ask for, by value and through a reference.
+    for (std::uint32_t kind = oxa::types::variant_t::vtBool; kind <= oxa::types::variant_t::vtDateTime; ++kind) {
+      std::uint64_t target = 0;
+      oxa::types::variant_t ref;
+      ref.set_ref(kind, &target);
+      (void)node->GetValueByIndex(i, &ref, nullptr);
+    }
+    oxa::string8_t narrow;
+    oxa::types::variant_t narrowRef;
+    narrowRef.set_ref(&narrow);
+    (void)node->GetValueByIndex(i, &narrowRef, nullptr);
+    oxa::string16_t wide;
+    oxa::types::variant_t wideRef;
+    wideRef.set_ref(&wide);
+    (void)node->GetValueByIndex(i, &wideRef, nullptr);
+    std::uint8_t bytes[8];
+    oxa::types::variant_t range{oxa::types::byte_range_t(bytes, bytes + sizeof bytes)};
+    (void)node->GetValueByIndex(i, &range, nullptr);
+    oxa::types::variant_t vector{oxa::types::byte_vector_t{}};
+    (void)node->GetValueByIndex(i, &vector, nullptr);
   }
   if (node->GetNodesCount(&count) < 0) std::abort();
   for (std::uint32_t i = 0; i < count; ++i) {

@@ -5,8 +5,10 @@
 // entry in its parent's list or hash). A node whose slot is empty gets its container with
 // the first child or value written into it: a first name made only of '0' characters
 // makes a list (whose entries are then named by their decimal index), any other name a
-// hash. Child nodes hold a reference to the document so that it stays alive while they
-// are used; a node must not be used after its entry was removed from the tree.
+// hash. Setting a value under a key whose first entry already holds a value replaces
+// that value in place (keys read from a document may repeat; reads find the first).
+// Child nodes hold a reference to the document so that it stays alive while they are
+// used; a node must not be used after its entry was removed from the tree.
 #pragma once
 
 #include <cstdint>
