@@ -406,12 +406,35 @@ TEST_F(StorageSerializerTest, VariantWithADescribedObject) {
   EXPECT_EQ(V1()->Serialize(tree.get(), &object, oxa::GetSerDescriptor<Boxed>()), oxa::eNotSupported);
 }
 
+// A polymorphic member takes only its declared type or a type derived from it.
+TEST_F(StorageSerializerTest, PolymorphicMemberRefusesAnUnrelatedType) {
+  Everything e = Filled();
+  {
+    auto tree = NewTree(&io, "doc");
+    ASSERT_EQ(V1()->Serialize(tree.get(), &e, oxa::GetSerDescriptor<Everything>()), 0);
+  }
+  // The shape names Point (0x5e000001 = 1577058305) instead of Circle.
+  std::string text = io.data;
+  const std::string circle = "<shape unique_id=\"1577058307\"";
+  const std::size_t at = text.find(circle);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, circle.size(), "<shape unique_id=\"1577058305\"");
+  auto parsed = Parse(text.c_str());
+  oxa::anydescrptr_t back;
+  objptr_t<oxa::IObject> errors;
+  EXPECT_EQ(V2()->Deserialize(&back, parsed.get(), 0, errors.receive_typed()), oxa::eNotMatched);
+  EXPECT_TRUE(back.empty());
+}
+
 TEST_F(StorageSerializerTest, MismatchedIdentityIsRefused) {
   auto tree = Parse("<e unique_id=\"4660\" a=\"1\"/>");
   Point p;
   void* object = &p;
   const oxa::SerObjDescriptor* d = oxa::GetSerDescriptor<Point>();
   EXPECT_EQ(V1()->Deserialize(tree.get(), &object, &d), oxa::eNotMatched);
+  // An existing object without its descriptor is not read into: the tree would pick the type.
+  const oxa::SerObjDescriptor* unknownType = nullptr;
+  EXPECT_EQ(V1()->Deserialize(tree.get(), &object, &unknownType), oxa::eInvalidArgument);
   // Unknown identity without a descriptor.
   auto unknown = Parse("<e unique_id=\"99\"/>");
   void* none = nullptr;

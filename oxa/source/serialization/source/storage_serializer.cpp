@@ -114,6 +114,8 @@ result_t StorageSerializer::Serialize(const anydescrptr_t* object, IStorage* nod
 result_t StorageSerializer::Deserialize(IStorage* node, void** object, const SerObjDescriptor** descriptor) {
   try {
     if (!node || !object || !descriptor) return eInvalidArgument;
+    // An object of unknown type cannot be read into: the tree would choose its layout.
+    if (*object && !*descriptor) return eInvalidArgument;
     return Read(object, descriptor, node, 0, nullptr);
   } catch (...) {
     return ResultFromCurrentException();
@@ -143,6 +145,7 @@ result_t StorageSerializer::Deserialize(anydescrptr_t* object, IStorage* node, s
   try {
     if (errorInfo) *errorInfo = nullptr;
     if (!node || !object) return eInvalidArgument;
+    if (object->object() && !object->descriptor()) return eInvalidArgument;
     StorageErrorChain errors;
     void* target = object->object();
     const SerObjDescriptor* d = object->descriptor();
@@ -188,16 +191,25 @@ result_t StorageSerializer::WriteObjectInto(SerializationContext& ctx, IStorage*
 }
 
 result_t StorageSerializer::ReadObjectFrom(SerializationContext& ctx, IStorage* node, void** object,
-                                           const SerObjDescriptor** descriptor, int kind, bool named) {
+                                           const SerObjDescriptor** descriptor, int kind, bool named,
+                                           std::uint32_t declared) {
   if (kind == kNestedOptional && !*object) {
     if (!ctx.noUniqueId) {
       // A pointer written as null has a node without "unique_id": it stays null.
       types::variant_t id(std::uint32_t(0));
       const result_t r = node->GetValue(kUniqueId, &id, nullptr);
       if (IsMissing(r)) return sOk;
-    } else if (!*descriptor && ctx.field && ctx.field->type != sertype::kAnyDescribed) {
-      // Without identities the field's own type is the only hint.
-      const result_t r = GetMetaInfo(ctx.field->type, descriptor);
+      // The tree names the object's type: it must be the pointer's declared type or
+      // derive from it, or the caller would receive an object of a type it does not expect.
+      if (r >= 0 && !*descriptor && declared != sertype::kAnyDescribed) {
+        const SerObjDescriptor* found = nullptr;
+        if (GetMetaInfo(*id.get_if<std::uint32_t>(), &found) < 0 || !found) return eMetaInfoNotFound;
+        if (!IsSameOrDerived(found, declared)) return eNotMatched;
+        *descriptor = found;
+      }
+    } else if (!*descriptor && declared != sertype::kAnyDescribed) {
+      // Without identities the declared type is the only hint.
+      const result_t r = GetMetaInfo(declared, descriptor);
       if (r < 0) return r;
     }
   }
@@ -205,6 +217,25 @@ result_t StorageSerializer::ReadObjectFrom(SerializationContext& ctx, IStorage* 
   SerializationContext child = ctx.Child(*descriptor);
   child.formState = &level;
   return ReadObject(child, object, descriptor);
+}
+
+bool StorageSerializer::IsSameOrDerived(const SerObjDescriptor* descriptor, std::uint32_t serId) {
+  // Bounded so that a descriptor naming itself as its base cannot loop.
+  for (int depth = 0; descriptor && depth < 64; ++depth) {
+    if (descriptor->serId == serId) return true;
+    const SerFieldDescriptor* base = nullptr;
+    for (const SerFieldDescriptor* f = descriptor->fields; f && !f->IsEnd(); ++f) {
+      if (f->StructKind() == serflag::kBaseStruct) {
+        base = f;
+        break;
+      }
+    }
+    if (!base) return false;
+    const SerObjDescriptor* next = base->CachedDescriptor();
+    if (!next && GetMetaInfo(base->type, &next) < 0) return false;
+    descriptor = next;
+  }
+  return false;
 }
 
 result_t StorageSerializer::WriteNested(SerializationContext& ctx, const char* name, std::uint32_t,
@@ -217,20 +248,20 @@ result_t StorageSerializer::WriteNested(SerializationContext& ctx, const char* n
   return WriteObjectInto(ctx, child.get(), object, descriptor, true);
 }
 
-result_t StorageSerializer::ReadNested(SerializationContext& ctx, const char* name, std::uint32_t, void** object,
+result_t StorageSerializer::ReadNested(SerializationContext& ctx, const char* name, std::uint32_t code, void** object,
                                        const SerObjDescriptor** descriptor, int kind) {
   objptr_t<IStorage> child;
   const result_t r = LevelOf(ctx).node->OpenNode(name, child.receive_typed());
   if (r < 0) return r;
   if (kind == kNestedPlain && !*descriptor) return eMetaInfoNotFound;
-  return ReadObjectFrom(ctx, child.get(), object, descriptor, kind, true);
+  return ReadObjectFrom(ctx, child.get(), object, descriptor, kind, true, code);
 }
 
 result_t StorageSerializer::ReadHolder(SerializationContext& ctx, IStorage* node, anydescrptr_holder_t* holder,
-                                       std::uint32_t) {
+                                       std::uint32_t code) {
   void* object = holder->object();
   const SerObjDescriptor* d = object ? holder->descriptor() : nullptr;
-  const result_t r = ReadObjectFrom(ctx, node, &object, &d, kNestedOptional, true);
+  const result_t r = ReadObjectFrom(ctx, node, &object, &d, kNestedOptional, true, code);
   if (!holder->object() && object) {
     if (r < 0) {
       DisposeObject(object, d);
@@ -379,7 +410,7 @@ result_t StorageSerializer::ReadVector(SerializationContext& ctx, const char* na
         }
         void* target = item;
         const SerObjDescriptor* d = elementDescriptor;
-        if (r >= 0) r = ReadObjectFrom(vctx, elementNode.get(), &target, &d, kNestedPlain, key == nullptr);
+        if (r >= 0) r = ReadObjectFrom(vctx, elementNode.get(), &target, &d, kNestedPlain, key == nullptr, code);
       } else if (r >= 0 && kind == 2) {
         TypedPointer* p = static_cast<TypedPointer*>(item);
         void* object = p->object;
@@ -387,7 +418,7 @@ result_t StorageSerializer::ReadVector(SerializationContext& ctx, const char* na
         if (object && (GetMetaInfo(p->serId, &d) < 0 || !d)) {
           r = eMetaInfoNotFound;
         } else {
-          r = ReadObjectFrom(vctx, elementNode.get(), &object, &d, kNestedOptional, true);
+          r = ReadObjectFrom(vctx, elementNode.get(), &object, &d, kNestedOptional, true, code);
           if (!p->object && object) {
             if (r < 0) {
               DisposeObject(object, d);

@@ -82,8 +82,11 @@ class StorageSerializer : public IStorageSerializer,
   // An object written into / read from node as a child level of ctx.
   result_t WriteObjectInto(SerializationContext& ctx, IStorage* node, const void* object,
                            const SerObjDescriptor* descriptor, bool named);
+  // declared: the serialization id that the field declares (1: any described type).
   result_t ReadObjectFrom(SerializationContext& ctx, IStorage* node, void** object,
-                          const SerObjDescriptor** descriptor, int kind, bool named);
+                          const SerObjDescriptor** descriptor, int kind, bool named, std::uint32_t declared);
+  // True when descriptor is the structure serId or has it among its base structures.
+  bool IsSameOrDerived(const SerObjDescriptor* descriptor, std::uint32_t serId);
   result_t ReadHolder(SerializationContext& ctx, IStorage* node, anydescrptr_holder_t* holder, std::uint32_t code);
 };
 
