@@ -36,7 +36,8 @@ class QueueManagerTest : public QueueTest {
 
 TEST_F(QueueManagerTest, EnumerateComparesThePrefixExactly) {
   // Queues of several clients; "%" and "_" are ordinary characters of a prefix.
-  for (const char* table : {"app_1.x", "app_1.y", "appX1.z", "APP_1.w", "app%1.v", "app_1", "other"}) {
+  for (const char* table :
+       {"app_1.x", "app_1.y", "appX1.z", "APP_1.w", "app%1.v", "app_1", "other", "\xc3\xa9t\xc3\xa9.x"}) {
     Producer(factory.get(), "", table);
   }
   struct Case {
@@ -49,7 +50,10 @@ TEST_F(QueueManagerTest, EnumerateComparesThePrefixExactly) {
       {"app%", {"1.v"}},
       {"APP_", {"1.w"}},
       {"nothing", {}},
-      {"", {"APP_1.w", "QueueInfoTable", "app%1.v", "appX1.z", "app_1", "app_1.x", "app_1.y", "other"}},
+      {"\xc3\xa9t\xc3\xa9.", {"x"}},  // the prefix's length counts bytes
+      {"",
+       {"APP_1.w", "QueueInfoTable", "app%1.v", "appX1.z", "app_1", "app_1.x", "app_1.y", "other",
+        "\xc3\xa9t\xc3\xa9.x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
