@@ -195,7 +195,7 @@ TEST_F(TracerTest, RemovingTheRootChannelBeforeTheWriteDropsTheLine) {
 
 TEST_F(TracerTest, TheRecordCarriesTimeProcessAndThread) {
   // 2000-01-01 00:00:00.1234567 UTC.
-  test::FixedClock clock(std::timespec{946684800, 123456789});
+  test::ManualClock clock(std::timespec{946684800, 123456789});
   datetime::ScopedClockProvider useClock(clock);
   ASSERT_EQ(configurator()->SetRootChannel(&channel), sOk);
   ASSERT_EQ(Trace(300, "stamped"), sOk);
