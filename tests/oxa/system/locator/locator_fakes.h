@@ -1,6 +1,6 @@
-// Test doubles for the locator and registry tests: objects whose references are counted
-// and observable, a locator that answers one interface, proxy/stub factories and module
-// registries, a tracer that keeps its lines, and an allocator that can fail on demand.
+// Test doubles for the locator and registry tests: an object that answers several
+// interfaces, a locator that answers one interface, proxy/stub factories and module
+// registries; the parent locator is the shared one.
 #pragma once
 
 #include <atomic>
@@ -18,28 +18,10 @@
 #include "oxa/rtl/iobject.h"
 #include "oxa/rtl/result_codes.h"
 #include "oxa/rtl/vector.h"
+#include "support/counted.h"
+#include "support/service_locator.h"
 
 namespace oxa::test {
-
-// Answers 0 and I; its reference count is visible and never frees the object.
-template <class I>
-class Counted : public I {
- public:
-  virtual ~Counted() = default;
-  std::uint32_t AddRef() override { return static_cast<std::uint32_t>(++refs); }
-  std::uint32_t Release() override { return static_cast<std::uint32_t>(--refs); }
-  result_t QueryInterface(iid_t iid, void** out) override {
-    if (iid == 0 || iid == iid_of<I>) {
-      *out = static_cast<I*>(this);
-      AddRef();
-      return sOk;
-    }
-    *out = nullptr;
-    return eNoInterface;
-  }
-
-  std::atomic<int> refs{0};
-};
 
 // An object that answers any interface id listed in ids.
 class MultiService : public Counted<IObject> {
@@ -107,78 +89,7 @@ class FakeModuleRegistry : public Counted<IPSFactoryRegistry2> {
   bool failList = false;
 };
 
-// Accepts every level and keeps the lines it is given.
-class RecordingTracer : public Counted<ITracer> {
- public:
-  result_t CreateMessage(TraceLevel level, char** buffer, std::uint32_t size) override {
-    char* grown = static_cast<char*>(std::realloc(*buffer, size));
-    if (!grown) return eOutOfMemory;
-    *buffer = grown;
-    std::lock_guard<std::mutex> guard(mutex);
-    levels.push_back(level);
-    return sOk;
-  }
-  result_t WriteMessage(char* buffer, std::int32_t length) override {
-    std::lock_guard<std::mutex> guard(mutex);
-    lines.emplace_back(buffer, length < 0 ? std::char_traits<char>::length(buffer)
-                                          : static_cast<std::size_t>(length));
-    std::free(buffer);
-    return sOk;
-  }
-
-  std::mutex mutex;
-  std::vector<ITracer::TraceLevel> levels;
-  std::vector<std::string> lines;
-};
-
-// Counts its live blocks; after failAfter successful allocations (when not negative)
-// every further allocation fails.
-class FaultyAllocator : public Counted<IAllocator> {
- public:
-  void* Allocate(std::uint32_t size) override {
-    if (failAfter >= 0 && allocations.load() >= failAfter) return nullptr;
-    void* p = std::malloc(size);
-    if (p) {
-      ++allocations;
-      ++live;
-    }
-    return p;
-  }
-  void* Reallocate(void* p, std::uint32_t size) override {
-    if (!p) return Allocate(size);
-    if (size == 0) {
-      Free(p);
-      return nullptr;
-    }
-    if (failAfter >= 0 && allocations.load() >= failAfter) return nullptr;
-    ++allocations;
-    return std::realloc(p, size);
-  }
-  void Free(void* p) override {
-    if (!p) return;
-    --live;
-    std::free(p);
-  }
-
-  std::atomic<int> allocations{0};
-  std::atomic<int> live{0};
-  int failAfter = -1;
-};
-
-// A parent locator that serves an allocator and a tracer.
-class ParentLocator : public Counted<IServiceLocator> {
- public:
-  result_t GetInterface(iid_t iid, clsid_t, void** out) override {
-    if (iid == iid_of<IAllocator>) return allocator.QueryInterface(iid, out);
-    if (iid == iid_of<ITracer>) return tracer.QueryInterface(iid, out);
-    ++otherCalls;
-    *out = nullptr;
-    return eNoInterface;
-  }
-
-  FaultyAllocator allocator;
-  RecordingTracer tracer;
-  std::atomic<int> otherCalls{0};
-};
+// A parent locator that serves an allocator (failing on request) and a tracer.
+using ParentLocator = ServiceLocator;
 
 }  // namespace oxa::test
