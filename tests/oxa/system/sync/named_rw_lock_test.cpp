@@ -132,11 +132,11 @@ TEST_F(NamedRWLockTest, OpenFailuresGiveTheStepsCode) {
   locator.environment = &locator.fixedEnvironment;
   locator.fixedEnvironment.result = sOk;
   locator.fixedEnvironment.folder = folder.path;
-  locator.allocator.fail = true;
+  locator.allocator.failAllocate = true;
   IRWLock* lock = nullptr;
   EXPECT_EQ(factory->CreateRWLock(kLockName16, &lock), eOutOfMemory);
   EXPECT_EQ(lock, nullptr);
-  locator.allocator.fail = false;
+  locator.allocator.failAllocate = false;
   EXPECT_EQ(folder.EntryCount(), 0);
 }
 

@@ -105,11 +105,11 @@ TEST_F(ThreadSharedContextTest, ConcurrentUseOfOneSlot) {
 }
 
 TEST_F(ThreadSharedContextTest, AllocationFailureLeavesSlotEmpty) {
-  locator.allocator.fail = true;
+  locator.allocator.failAllocate = true;
   IThreadSharedContext* slot = nullptr;
   EXPECT_EQ(provider->AcquireContext(&slot), eOutOfMemory);
   EXPECT_EQ(slot, nullptr);
-  locator.allocator.fail = false;
+  locator.allocator.failAllocate = false;
 }
 
 TEST_F(ThreadSharedContextTest, ProviderAnswersItsInterfaceOnly) {
