@@ -24,85 +24,21 @@
 #include "oxa/ithread_pool_factory.h"
 #include "oxa/itracer.h"
 #include "oxa/rtl/iobject.h"
+#include "support/service_locator.h"
 
 namespace oxa::threadpool::testing {
 
-// Reference counting for objects that live as long as the test that owns them.
-template <class I>
-class Unowned : public I {
+// The shared locator (a counting allocator and a tracer that keeps every line with its
+// level) that also offers, once set, the thread manager.
+class FakeLocator final : public test::ServiceLocator {
  public:
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  result_t QueryInterface(iid_t iid, void** out) override {
-    if (iid == 0 || iid == iid_of<I>) {
-      *out = static_cast<I*>(this);
-      return sOk;
-    }
-    *out = nullptr;
-    return eNoInterface;
-  }
-};
-
-class HeapAllocator final : public Unowned<IAllocator> {
- public:
-  void* Allocate(std::uint32_t size) override { return std::malloc(size); }
-  void* Reallocate(void* p, std::uint32_t size) override { return std::realloc(p, size); }
-  void Free(void* p) override { std::free(p); }
-};
-
-// Keeps every line it is given, with its level.
-class RecordingTracer final : public Unowned<ITracer> {
- public:
-  // The level travels in front of the buffer, so lines from several threads keep theirs.
-  result_t CreateMessage(TraceLevel level, char** buffer, std::uint32_t size) override {
-    auto* block = static_cast<char*>(std::calloc(sizeof(TraceLevel) + size + 1, 1));
-    std::memcpy(block, &level, sizeof level);
-    *buffer = block + sizeof(TraceLevel);
-    return sOk;
-  }
-  result_t WriteMessage(char* buffer, std::int32_t length) override {
-    char* block = buffer - sizeof(TraceLevel);
-    TraceLevel level;
-    std::memcpy(&level, block, sizeof level);
-    std::string text = length < 0 ? std::string(buffer) : std::string(buffer, static_cast<std::size_t>(length));
-    std::free(block);
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.push_back({level, std::move(text)});
-    return sOk;
-  }
-  bool Has(TraceLevel level, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& [l, t] : lines_)
-      if (l == level && t == text) return true;
-    return false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<TraceLevel, std::string>> lines_;
-};
-
-// Offers the allocator, the tracer and, once set, the thread manager.
-class FakeLocator final : public Unowned<IServiceLocator> {
- public:
-  result_t GetInterface(iid_t iid, clsid_t, void** out) override {
-    *out = nullptr;
-    if (iid == iid_of<IAllocator>) {
-      *out = static_cast<IAllocator*>(&allocator);
-      return sOk;
-    }
-    if (iid == iid_of<ITracer>) {
-      *out = static_cast<ITracer*>(&tracer);
-      return sOk;
-    }
+  result_t GetInterface(iid_t iid, clsid_t clsid, void** out) override {
     if (manager && (iid == iid_of<IThreadManager> || iid == iid_of<IThreadProvider> ||
                     iid == iid_of<IThreadPoolFactory>))
       return manager->QueryInterface(iid, out);
-    return eNoInterface;
+    return test::ServiceLocator::GetInterface(iid, clsid, out);
   }
 
-  HeapAllocator allocator;
-  RecordingTracer tracer;
   IThreadManager* manager = nullptr;
 };
 
