@@ -1,5 +1,5 @@
-// Fakes for the timer tests: a locator with allocator, tracer and thread pool, a thread
-// pool that either waits for the test to run its tasks or runs them on worker threads, a
+// Fakes for the timer tests: the shared locator with a thread pool added, a thread pool
+// that either waits for the test to run its tasks or runs them on worker threads, a
 // monotonic clock the test moves, and a runnable that counts its runs.
 #pragma once
 
@@ -24,49 +24,12 @@
 #include "oxa/itracer.h"
 #include "oxa/rtl/clock.h"
 #include "oxa/rtl/object.h"
+#include "support/service_locator.h"
 
 namespace timer_test {
 
-class CountingAllocator : public oxa::IAllocator, public oxa::ObjectRootEx<oxa::NoServiceStrategy> {
- public:
-  using interfaces = oxa::interface_list<oxa::IAllocator>;
-  void* Allocate(std::uint32_t size) override {
-    ++live;
-    return std::malloc(size);
-  }
-  void* Reallocate(void* p, std::uint32_t size) override { return std::realloc(p, size); }
-  void Free(void* p) override {
-    if (p) --live;
-    std::free(p);
-  }
-  std::atomic<int> live{0};
-};
-
-class RecordingTracer : public oxa::ITracer, public oxa::ObjectRootEx<oxa::NoServiceStrategy> {
- public:
-  using interfaces = oxa::interface_list<oxa::ITracer>;
-  oxa::result_t CreateMessage(TraceLevel, char** buffer, std::uint32_t size) override {
-    *buffer = static_cast<char*>(std::realloc(*buffer, size));
-    return oxa::sOk;
-  }
-  oxa::result_t WriteMessage(char* buffer, std::int32_t length) override {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_lines.emplace_back(buffer, static_cast<std::size_t>(length));
-    }
-    std::free(buffer);
-    return oxa::sOk;
-  }
-  int Count(const std::string& text) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
-                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<std::string> m_lines;
-};
+using oxa::test::CountingAllocator;
+using oxa::test::RecordingTracer;
 
 // A thread pool with a visible queue. Without workers the test runs the queued tasks
 // (RunNext, RunAll); with workers they run on their own threads.
@@ -192,24 +155,16 @@ class FakePool : public oxa::IThreadPool, public oxa::ObjectRootEx<oxa::NoServic
   bool m_stop = false;
 };
 
-class FakeLocator : public oxa::IServiceLocator, public oxa::ObjectRootEx<oxa::NoServiceStrategy> {
+// The shared locator (a counting allocator, a recording tracer and further services by
+// interface id) that also offers the fake pool unless told not to.
+class FakeLocator : public oxa::test::ServiceLocator {
  public:
-  using interfaces = oxa::interface_list<oxa::IServiceLocator>;
-  oxa::result_t GetInterface(oxa::iid_t iid, oxa::clsid_t, void** out) override {
-    if (iid == oxa::iid_of<oxa::IAllocator>) return allocator.QueryInterface(iid, out);
-    if (iid == oxa::iid_of<oxa::ITracer>) return tracer.QueryInterface(iid, out);
+  oxa::result_t GetInterface(oxa::iid_t iid, oxa::clsid_t clsid, void** out) override {
     if (iid == oxa::iid_of<oxa::IThreadPool> && offerPool) return pool.QueryInterface(iid, out);
-    for (const auto& [id, service] : services)
-      if (id == iid) return service->QueryInterface(iid, out);
-    *out = nullptr;
-    return oxa::eNoInterface;
+    return oxa::test::ServiceLocator::GetInterface(iid, clsid, out);
   }
-  oxa::AutoObject<CountingAllocator> allocator;
-  oxa::AutoObject<RecordingTracer> tracer;
   oxa::AutoObject<FakePool> pool;
   bool offerPool = true;
-  // Further services by interface id (not referenced: the test keeps them alive).
-  std::vector<std::pair<oxa::iid_t, oxa::IObject*>> services;
 };
 
 // A monotonic clock that moves only when the test says so.

@@ -46,7 +46,7 @@ class TimerOwnPoolTest : public ::testing::Test {
     return timer;
   }
 
-  oxa::AutoObject<timer_test::FakeLocator> locator;
+  timer_test::FakeLocator locator;
   objptr_t<oxa::IThreadManager> threadManager;
 };
 

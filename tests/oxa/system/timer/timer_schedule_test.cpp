@@ -33,7 +33,7 @@ class TimerScheduleTest : public ::testing::Test {
     schedule.Schedule(&task, t.period, t.end, t.due);
   }
 
-  oxa::AutoObject<timer_test::CountingAllocator> allocator;
+  timer_test::CountingAllocator allocator;
   timer_test::CountingTask task;  // outlives the schedule that refers to it
   TimerSchedule schedule{&allocator};
 };

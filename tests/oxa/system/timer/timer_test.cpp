@@ -41,7 +41,7 @@ class TimerTest : public ::testing::Test {
 
   timer_test::FakeMonotonicClock clock;
   oxa::datetime::ScopedClockProvider clockScope{clock};
-  oxa::AutoObject<timer_test::FakeLocator> locator;
+  timer_test::FakeLocator locator;
   objptr_t<oxa::ITimer> timer;
 };
 
@@ -209,7 +209,7 @@ TEST(TimerFactoryTest, EachClassIdHasOneFactoryThatMakesDistinctTimers) {
   EXPECT_EQ(oxa::services::GetTimerObjectFactory(0x12345678, &none), oxa::eNotImplemented);
   EXPECT_EQ(none, nullptr);
 
-  oxa::AutoObject<timer_test::FakeLocator> locator;
+  timer_test::FakeLocator locator;
   objptr_t<oxa::ITimer> a, b;
   ASSERT_EQ(first->CreateInstance(&locator, oxa::iid_of<oxa::ITimer>, a.receive()), 0);
   ASSERT_EQ(first->CreateInstance(&locator, oxa::iid_of<oxa::ITimer>, b.receive()), 0);
@@ -221,7 +221,7 @@ TEST(TimerFactoryTest, EachClassIdHasOneFactoryThatMakesDistinctTimers) {
 }
 
 TEST(TimerFactoryTest, ALocatorWithoutAThreadPoolGivesNoTimer) {
-  oxa::AutoObject<timer_test::FakeLocator> locator;
+  timer_test::FakeLocator locator;
   locator.offerPool = false;
   oxa::result_t result = 0;
   auto timer = MakeTimer(&locator, oxa::kClsidTimerWithServiceLocatorThreadPool, &result);
@@ -233,7 +233,7 @@ TEST(TimerFactoryTest, ALocatorWithoutAThreadPoolGivesNoTimer) {
 
 // Real time, real threads: generous margins only.
 TEST(TimerSmokeTest, TasksRunOnTheirPoolAtAboutTheirTime) {
-  oxa::AutoObject<timer_test::FakeLocator> locator;
+  timer_test::FakeLocator locator;
   locator.pool.StartWorkers(2);
   auto timer = MakeTimer(&locator, oxa::kClsidTimerWithServiceLocatorThreadPool);
   ASSERT_TRUE(timer);
@@ -259,7 +259,7 @@ TEST(TimerSmokeTest, TasksRunOnTheirPoolAtAboutTheirTime) {
 
 // Many threads scheduling, cancelling and waiting at once over a pool with workers.
 TEST(TimerStressTest, ConcurrentSchedulingCancellingAndRunsStayConsistent) {
-  oxa::AutoObject<timer_test::FakeLocator> locator;
+  timer_test::FakeLocator locator;
   locator.pool.StartWorkers(4);
   auto timer = MakeTimer(&locator, oxa::kClsidTimerWithServiceLocatorThreadPool);
   ASSERT_TRUE(timer);
