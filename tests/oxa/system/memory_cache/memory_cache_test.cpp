@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cache_fakes.h"
+#include "support/manual_clock.h"
+#include "support/service_locator.h"
 #include "oxa/idata_source.h"
 #include "oxa/imemory_cache_manager.h"
 #include "oxa/imemory_cache_manager_constructor.h"
@@ -70,9 +72,9 @@ class MemoryCacheTest : public ::testing::Test {
     return source->Write(position, oxa::IDataSource::const_byte_range_t(bytes.data(), bytes.data() + bytes.size()));
   }
 
-  cache_test::FakeWallClock clock;
+  oxa::test::ManualClock clock;
   oxa::datetime::ScopedClockProvider clockScope{clock};
-  oxa::AutoObject<cache_test::FakeLocator> locator;
+  oxa::test::ServiceLocator locator;
   oxa::AutoObject<MemorySource> a, b;
   objptr_t<oxa::IMemoryCacheManager> manager;
 };
