@@ -13,71 +13,19 @@
 #include "ostrin_class_tables.h"
 #include "oxa/istruct_meta_info_registry.h"
 #include "oxa/imeta_info_provider.h"
+#include "ostrin_binary_environment.h"
 #include "oxa/rtl/object_client.h"
-#include "serialization_test_support.h"
+#include "support/service_locator.h"
 
 namespace {
 
 using namespace network_services;
 using oxa::GetSerDescriptor;
-using oxa_test::Bytes;
+using ostrin_test::AllDescriptors;
+using ostrin_test::Bytes;
 
 constexpr const char* kSecret8 = "s3cret-Pa55";
 constexpr const char16_t* kSecret16 = u"s3cret-Pa55";
-
-// Every descriptor the module defines, registered or not.
-std::vector<const oxa::SerObjDescriptor*> AllDescriptors() {
-  return {GetSerDescriptor<data_storage::IndexedKeyValueStorageFactorySettings>(),
-          GetSerDescriptor<HttpHeaderItem>(),
-          GetSerDescriptor<HttpProgressInfo>(),
-          GetSerDescriptor<HttpRequestInfo>(),
-          GetSerDescriptor<HttpRequestParams>(),
-          GetSerDescriptor<HttpResponseParams>(),
-          GetSerDescriptor<HttpsEncryptionInfo>(),
-          GetSerDescriptor<HttpAuthorizationSettings>(),
-          GetSerDescriptor<HttpProxyBasicAuthorization>(),
-          GetSerDescriptor<HttpProxyNtlmAuthorization>(),
-          GetSerDescriptor<HttpNegotiateAuthorization>(),
-          GetSerDescriptor<HttpProxySettings>(),
-          GetSerDescriptor<ProxyAuthentication>(),
-          GetSerDescriptor<ProxySettings>(),
-          GetSerDescriptor<ProxySettingsProviderSettings>(),
-          GetSerDescriptor<memory_monitor::MemoryMonitorSettings>(),
-          GetSerDescriptor<ps::Endpoint>(),
-          GetSerDescriptor<ps::ProxyAuth>(),
-          GetSerDescriptor<ps::ProxySettings>(),
-          GetSerDescriptor<filesystem_services::CatalogCacheSettings>(),
-          GetSerDescriptor<mailer::Recipient>(),
-          GetSerDescriptor<mailer::Attachment>()};
-}
-
-// A locator with an allocator, a tracer and a binary serializer that knows every
-// descriptor of the module.
-class OstrinSerializerEnvironment : public oxa_test::SerializerEnvironment {
- public:
-  OstrinSerializerEnvironment() {
-    for (const oxa::SerObjDescriptor* d : AllDescriptors()) registrar.RegisterMetaInfo(d);
-  }
-
-  template <class T>
-  Bytes Write(const T& object) {
-    oxa::result_t r = 0;
-    Bytes bytes = SerializerEnvironment::Write(&object, GetSerDescriptor<T>(), 0, &r);
-    EXPECT_EQ(r, oxa::sOk) << GetSerDescriptor<T>()->name;
-    return bytes;
-  }
-
-  // Writes object, reads the stream into a fresh object and checks that writing that
-  // one gives the same stream.
-  template <class T>
-  T RoundTrip(const T& object) {
-    const Bytes bytes = Write(object);
-    T back;
-    EXPECT_EQ(Read(bytes, &back, GetSerDescriptor<T>()), oxa::sOk) << GetSerDescriptor<T>()->name;
-    EXPECT_EQ(Write(back), bytes) << GetSerDescriptor<T>()->name;
-    return back;
-  }
-};
 
 bool Contains(const Bytes& bytes, const void* what, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(what);
@@ -182,14 +130,7 @@ TEST(OstrinDescriptors, StoredNamesIdsAndTypeCodes) {
 
 class DescriptorRegistry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    locator.Add(oxa::iid_of<oxa::IAllocator>, &allocator);
-    locator.Add(oxa::iid_of<oxa::ITracer>, &tracer);
-  }
-
-  oxa_test::FakeAllocator allocator;
-  oxa_test::FakeTracer tracer;
-  oxa_test::FakeLocator locator;
+  oxa::test::ServiceLocator locator;
 };
 
 TEST_F(DescriptorRegistry, RegistersExactlyTheEighteenDescriptors) {
@@ -238,7 +179,8 @@ TEST_F(DescriptorRegistry, RegistersExactlyTheEighteenDescriptors) {
 }
 
 TEST_F(DescriptorRegistry, WithoutAnAllocatorNothingIsCreated) {
-  oxa_test::FakeLocator bare;
+  oxa::test::ServiceLocator bare;
+  bare.serveAllocator = false;
   oxa::objptr_t<oxa::IObjectFactory> factory;
   ASSERT_EQ(ostrin::GetOwnRegistriesObjectFactory(&bare, ostrin::kClsidOstrinMetaInfoDescriptors,
                                                   factory.receive_typed()),
@@ -266,7 +208,7 @@ TEST(OstrinDefaults, ValuesOfDefaultConstruction) {
 // ---------------------------------------------------------------------------------------
 
 TEST(OstrinRoundTrip, PlainStructuresKeepEveryDescribedValue) {
-  OstrinSerializerEnvironment env;
+  ostrin_test::BinaryEnvironment env;
 
   data_storage::IndexedKeyValueStorageFactorySettings storage;
   storage.storagesRootPath = u"/var/lib/stores";
@@ -323,7 +265,7 @@ TEST(OstrinRoundTrip, PlainStructuresKeepEveryDescribedValue) {
 // Every password member is left out of the stream and comes back empty; the other members
 // of the same structure survive.
 TEST(OstrinRoundTrip, PasswordsAreNeverWritten) {
-  OstrinSerializerEnvironment env;
+  ostrin_test::BinaryEnvironment env;
 
   HttpProxyBasicAuthorization basic;
   basic.userName = "alice";
@@ -389,7 +331,7 @@ TEST(OstrinRoundTrip, EveryPasswordFieldHasNoValue) {
 // Authorization settings travel as described objects: the stream names the kind, so the
 // reader makes an object of that kind; an empty reference stays empty.
 TEST(OstrinRoundTrip, AuthorizationKindTravelsWithTheObject) {
-  OstrinSerializerEnvironment env;
+  ostrin_test::BinaryEnvironment env;
 
   HttpProxySettings proxy;
   proxy.host = "proxy.example";
@@ -400,7 +342,7 @@ TEST(OstrinRoundTrip, AuthorizationKindTravelsWithTheObject) {
   ntlm.password = kSecret16;
   // A holder without an allocator only points at the object; the copy is the proxy's own.
   proxy.authorizationSettings.assign(
-      oxa::anydescrptr_t(&ntlm, GetSerDescriptor<HttpProxyNtlmAuthorization>(), nullptr), &env.allocator);
+      oxa::anydescrptr_t(&ntlm, GetSerDescriptor<HttpProxyNtlmAuthorization>(), nullptr), env.Allocator());
   ASSERT_FALSE(proxy.authorizationSettings.empty());
   EXPECT_EQ(proxy.authorizationSettings.descriptor()->serId, 0x35965149u);
 
@@ -421,7 +363,7 @@ TEST(OstrinRoundTrip, AuthorizationKindTravelsWithTheObject) {
 
 // A request with its parameters and their authorization, nested two references deep.
 TEST(OstrinRoundTrip, RequestWithNestedParameters) {
-  OstrinSerializerEnvironment env;
+  ostrin_test::BinaryEnvironment env;
 
   HttpRequestParams params;
   params.headerFields.push_back(HttpHeaderItem{"Accept", "*/*"});
@@ -431,13 +373,13 @@ TEST(OstrinRoundTrip, RequestWithNestedParameters) {
   basic.userName = "frank";
   basic.password = kSecret8;
   params.authorizationSettings.assign(
-      oxa::anydescrptr_t(&basic, GetSerDescriptor<HttpProxyBasicAuthorization>(), nullptr), &env.allocator);
+      oxa::anydescrptr_t(&basic, GetSerDescriptor<HttpProxyBasicAuthorization>(), nullptr), env.Allocator());
 
   HttpRequestInfo request;
   request.url = u"https://example.org/";
   request.requestType = 1;
   request.requestParams.assign(oxa::anydescrptr_t(&params, GetSerDescriptor<HttpRequestParams>(), nullptr),
-                              &env.allocator);
+                              env.Allocator());
 
   EXPECT_FALSE(HoldsSecret(env.Write(request)));
   const HttpRequestInfo back = env.RoundTrip(request);

@@ -9,7 +9,8 @@
 #include "ostrin_class_tables.h"
 #include "oxa/ipsfactory_registry2.h"
 #include "oxa/rtl/object_client.h"
-#include "test_services.h"
+#include "support/counted.h"
+#include "support/service_locator.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(OstrinRemoteCalls, VectorEntriesGiveTheirElementDescriptors) {
   }
 }
 
-class FakeProvider : public oxa_test::StackObject<ps::IProxySettingsProvider> {
+class FakeProvider : public oxa::test::Counted<ps::IProxySettingsProvider> {
  public:
   oxa::result_t GetProxySettings(const ps::Endpoint& endpoint, std::uint32_t flags,
                                  oxa::types::vector_t<ps::ProxySettings>& proxies) override {
@@ -122,7 +123,7 @@ class FakeProvider : public oxa_test::StackObject<ps::IProxySettingsProvider> {
   oxa::result_t answer = oxa::sOk;
 };
 
-class FakeMailer : public oxa_test::StackObject<network_services::mailer::IMailer> {
+class FakeMailer : public oxa::test::Counted<network_services::mailer::IMailer> {
  public:
   oxa::result_t SendMail(const oxa::types::vector_t<network_services::mailer::Recipient>& recipients,
                          const oxa::string16_t& subject, const oxa::string16_t&,
@@ -179,11 +180,7 @@ TEST(OstrinRemoteCalls, StubCallsInvokeTheServedObject) {
 }
 
 TEST(OstrinRemoteCalls, RegistryHoldsTheTwoInterfacesInOrder) {
-  oxa_test::FakeAllocator allocator;
-  oxa_test::FakeTracer tracer;
-  oxa_test::FakeLocator locator;
-  locator.Add(oxa::iid_of<oxa::IAllocator>, &allocator);
-  locator.Add(oxa::iid_of<oxa::ITracer>, &tracer);
+  oxa::test::ServiceLocator locator;
 
   oxa::objptr_t<oxa::IObjectFactory> factory;
   ASSERT_EQ(ostrin::GetOwnRegistriesObjectFactory(&locator, ostrin::kClsidOstrinPSFactoryRegistry,
