@@ -27,17 +27,7 @@ using tracer::IRotateFileChannelFactory;
 using tracer::RotateFileChannelSettings;
 using Key = types::range_t<const std::uint8_t*>;
 using Names = std::vector<std::string>;
-
-std::tm Local(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
+using test::Local;
 
 TEST(RotateFileNames, ValidSettings) {
   const struct {

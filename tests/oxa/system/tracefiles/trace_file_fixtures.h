@@ -92,8 +92,8 @@ inline void UseUtc() {
   ::tzset();
 }
 
-// Seconds since 1970 of a UTC calendar time (month 1 to 12).
-inline std::int64_t UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
+// A calendar time (month 1 to 12) as the C library's broken-down time holds it.
+inline std::tm Local(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
   t.tm_year = year - 1900;
   t.tm_mon = month - 1;
@@ -101,6 +101,12 @@ inline std::int64_t UtcSeconds(int year, int month, int day, int hour, int minut
   t.tm_hour = hour;
   t.tm_min = minute;
   t.tm_sec = second;
+  return t;
+}
+
+// Seconds since 1970 of a UTC calendar time (month 1 to 12).
+inline std::int64_t UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t = Local(year, month, day, hour, minute, second);
   return static_cast<std::int64_t>(::timegm(&t));
 }
 

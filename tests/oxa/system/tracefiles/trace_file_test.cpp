@@ -16,17 +16,7 @@ using tracer::FormatTraceFileFooter;
 using tracer::FormatTraceFileHeader;
 using tracer::ScrambleKey;
 using tracer::TraceFile;
-
-std::tm Local(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
+using test::Local;
 
 TEST(TraceFileFormat, HeaderLines) {
   const struct {
