@@ -30,10 +30,10 @@ oxa::result_t NotBuiltYet(oxa::IServiceLocator*, oxa::clsid_t, oxa::IObjectFacto
 // 14 HTTP client factories 0x5284bbc5, 0x69dcd555; 15 DNS resolver cache 0x6c3802c3
 // (one static factory), 0x89a14d89; 16 secure transport 0xd7eb7d14; 17 proxy detection
 // 0x38255634, 0xb4cb1e28; 18 wireless network information 0xe9117943; 19 network
-// information 0x618fa0f7; 22 squeezed container reader 0xf8a6f064; 24 legacy object proxy 0x025856de,
-// 0x119ee611, 0x20318c3d, 0x311e10a1, 0x325e6bc8, 0x621f0cf0, 0x75dbfb2a, 0x869ef196,
-// 0xd008f851 (which first fetch the legacy framework's root object, service 0xef9425bb,
-// into a module-wide slot; a failure there ends the search).
+// information 0x618fa0f7; 22 squeezed container reader 0xf8a6f064; 24 legacy object
+// proxy 0x025856de, 0x119ee611, 0x20318c3d, 0x311e10a1, 0x325e6bc8, 0x621f0cf0,
+// 0x75dbfb2a, 0x869ef196, 0xd008f851 (which first fetch the legacy framework's root
+// object, service 0xef9425bb, into a module-wide slot; a failure there ends the search).
 constexpr ClassIdLookupRow kLookups[kClassIdLookupCount] = {
     {"serialization services", oxa::services::GetSerializationObjectFactory, true},
     {"framework core services", oxa::services::GetCoreServicesObjectFactory, true},
