@@ -259,6 +259,15 @@ TEST_F(JsonStorageTest, DateTimesAndBytes) {
   EXPECT_EQ(*read.get_datetime_if(), ticks);
   EXPECT_EQ(again->GetValue("n", &read, nullptr), oxa::eUnexpected);
   EXPECT_EQ(again->GetValue("o", &read, nullptr), oxa::eInvalidArgument);
+  // Fields carry over; a sum beyond the tick range is refused, not wrapped.
+  auto carried = Load("[\"2015-14-01 00:00:00.0\", \"2015-02-29 24:00:60.0\", \"2147483647-12-31 23:59:59.0\","
+                      " \"40000-01-01 00:00:00.0\"]");
+  ASSERT_EQ(carried->GetValue("0", &read, nullptr), 0);
+  EXPECT_EQ(*read.get_datetime_if(), (1454284800LL * 10000000LL) + 116444736000000000LL);  // 2016-02-01
+  ASSERT_EQ(carried->GetValue("1", &read, nullptr), 0);
+  EXPECT_EQ(*read.get_datetime_if(), (1425254460LL * 10000000LL) + 116444736000000000LL);  // 2015-03-02 00:01:00
+  EXPECT_EQ(carried->GetValue("2", &read, nullptr), oxa::eUnexpected);
+  EXPECT_EQ(carried->GetValue("3", &read, nullptr), oxa::eUnexpected);
 
   variant_t bytes{oxa::types::byte_vector_t{}};
   ASSERT_EQ(again->GetValue("h", &bytes, nullptr), 0);

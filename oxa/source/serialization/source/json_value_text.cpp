@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "oxa/rtl/datetime.h"
-#include "oxa/rtl/exception.h"
 #include "oxa/rtl/text_conversion.h"
 
 namespace oxa::services {
@@ -170,14 +169,23 @@ result_t ParseDateTime(const char* p, const char* end, std::int64_t* out) {
     if (!ParseDateField(p, end, &fields[i])) return eUnexpected;
   }
   if (p != end || fields[1] == 0) return eUnexpected;
-  try {
-    const std::int64_t posix = datetime::TimeFromComponents(
-        static_cast<int>(fields[5]), static_cast<int>(fields[4]), static_cast<int>(fields[3]),
-        static_cast<int>(fields[2]), static_cast<int>(fields[1] - 1), static_cast<int>(fields[0] - 1900));
-    *out = posix + fields[6] * 10 + kEpochDifference;
-  } catch (const ResultCodeException& e) {
-    return e.Code();
-  }
+  if (fields[0] < 1601) return eInvalidArgument;
+  // The fields are not range-checked: they carry over (month 13 is January of the next
+  // year). A sum that does not fit the 64-bit tick count is refused instead of wrapping.
+  using datetime::detail::FloorDiv;
+  const std::int64_t month0 = fields[1] - 1;
+  const std::int64_t year = fields[0] + FloorDiv(month0, 12);
+  const std::int64_t days = datetime::detail::DaysFromCivil(year, month0 - FloorDiv(month0, 12) * 12 + 1, 1) +
+                            (fields[2] - 1);
+  std::int64_t seconds = 0;
+  std::int64_t ticks = 0;
+  if (__builtin_mul_overflow(days, kSecondsPerDay, &seconds) ||
+      __builtin_add_overflow(seconds, fields[3] * 3600 + fields[4] * 60 + fields[5], &seconds) ||
+      __builtin_mul_overflow(seconds, kTicksPerSecond, &ticks) ||
+      __builtin_add_overflow(ticks, fields[6] * 10, &ticks) ||
+      __builtin_add_overflow(ticks, kEpochDifference, &ticks))
+    return eUnexpected;
+  *out = ticks;
   return sOk;
 }
 
