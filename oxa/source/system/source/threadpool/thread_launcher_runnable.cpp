@@ -2,10 +2,6 @@
 
 #include <new>
 
-#include "oxa/rtl/exception_handling.h"
-#include "oxa/rtl/object_client.h"
-#include "worker_context.h"
-
 namespace oxa::threadpool {
 
 result_t ThreadLauncher_Runnable::Create(IServiceLocator* locator, ITaskQueue* queue, IThreadProvider* provider,
@@ -14,25 +10,18 @@ result_t ThreadLauncher_Runnable::Create(IServiceLocator* locator, ITaskQueue* q
   if (!queue || !provider || !out) return eInvalidArgument;
   auto* launcher = new (std::nothrow) ThreadLauncher_Runnable;
   if (!launcher) return eOutOfMemory;
-  try {
-    launcher->m_allocator = GetInterface<IAllocator>(locator);
-    launcher->m_tracer = GetInterface<ITracer>(locator);
-    launcher->m_locator = objptr_t<IServiceLocator>(locator);
-  } catch (...) {
+  const result_t taken = launcher->TakeServices(locator);
+  if (OXA_FAILED(taken)) {
     delete launcher;
-    return ResultFromCurrentException();
+    return taken;
   }
   launcher->m_task = new (std::nothrow) ThreadLauncher_RunnableTask(launcher);
   if (!launcher->m_task) {
     delete launcher;
     return eOutOfMemory;
   }
-  launcher->m_queue = queue;
-  launcher->m_holder = holder;
-  if (holder) holder->AddRef();
+  launcher->TakeOwner(queue, holder, callback, argument);
   launcher->m_provider = objptr_t<IThreadProvider>(provider);
-  launcher->m_callback = callback;
-  launcher->m_argument = argument;
   *out = launcher;
   return sOk;
 }
@@ -44,26 +33,6 @@ void ThreadLauncher_Runnable::Release() noexcept {
 }
 
 result_t ThreadLauncher_Runnable::Start() noexcept { return m_provider->Execute(m_task); }
-
-void ThreadLauncher_Runnable::ChainStart() noexcept {
-  std::int32_t pending = m_pendingStarts.load();
-  while (pending > 0) {
-    if (!m_pendingStarts.compare_exchange_weak(pending, pending - 1)) continue;
-    if (OXA_FAILED(Start())) {
-      const std::int32_t rest = m_pendingStarts.exchange(0);
-      for (std::int32_t i = 0; i <= rest; ++i) m_queue->OnThreadLost();
-    }
-    return;
-  }
-}
-
-void ThreadLauncher_Runnable::RunBody() noexcept {
-  WorkerContext context(m_holder, m_queue);
-  ChainStart();
-  ThreadProcedure(context);
-  m_queue->OnThreadExit(&context);
-  context.Dispose();
-}
 
 void ThreadLauncher_Runnable::OnTaskGone() noexcept {
   const LauncherCallback callback = m_callback;

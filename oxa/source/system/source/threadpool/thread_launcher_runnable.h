@@ -20,13 +20,14 @@
 #include "oxa/itracer.h"
 #include "oxa/rtl/module_counter.h"
 #include "task_queue.h"
-#include "thread_launcher_system.h"
+#include "thread_launcher_base.h"
 
 namespace oxa::threadpool {
 
 class ThreadLauncher_RunnableTask;
 
-class ThreadLauncher_Runnable final : public detail::ObjectModuleAutoLock {
+class ThreadLauncher_Runnable final : public detail::ObjectModuleAutoLock,
+                                      public ThreadLauncherBase<ThreadLauncher_Runnable> {
  public:
   // Takes allocator, tracer and locator from locator (a missing one gives its code). A
   // null queue or provider gives 0x80000046.
@@ -34,12 +35,10 @@ class ThreadLauncher_Runnable final : public detail::ObjectModuleAutoLock {
                          LocatorHolder* holder, LauncherCallback callback, void* argument,
                          ThreadLauncher_Runnable** out) noexcept;
 
-  void AddRef() noexcept { m_refs.fetch_add(1); }
   void Release() noexcept;
 
   // Begins one more worker: the provider's Execute with the launcher's task.
   result_t Start() noexcept;
-  void AddPendingStarts(std::int32_t n) noexcept { m_pendingStarts.fetch_add(n); }
 
  private:
   friend class ThreadLauncher_RunnableTask;
@@ -48,22 +47,12 @@ class ThreadLauncher_Runnable final : public detail::ObjectModuleAutoLock {
   ~ThreadLauncher_Runnable() = default;
 
   // The worker body, run by the task on a provider's worker.
-  void RunBody() noexcept;
-  void ChainStart() noexcept;
+  void RunBody() noexcept { RunWorkerBody(); }
   // The task object is gone: no worker body runs any more.
   void OnTaskGone() noexcept;
 
-  objptr_t<IAllocator> m_allocator;
-  objptr_t<ITracer> m_tracer;
-  objptr_t<IServiceLocator> m_locator;
-  ITaskQueue* m_queue = nullptr;
-  LocatorHolder* m_holder = nullptr;
-  void* m_argument = nullptr;
-  LauncherCallback m_callback = nullptr;
-  std::atomic<std::int32_t> m_pendingStarts{0};
   objptr_t<IThreadProvider> m_provider;
   ThreadLauncher_RunnableTask* m_task = nullptr;
-  std::atomic<std::int32_t> m_refs{1};
 };
 
 // The task the provider runs for each worker of a launcher.

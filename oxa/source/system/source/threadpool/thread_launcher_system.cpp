@@ -4,10 +4,7 @@
 
 #include <new>
 
-#include "oxa/rtl/exception_handling.h"
-#include "oxa/rtl/object_client.h"
 #include "oxa/rtl/posix_result.h"
-#include "worker_context.h"
 
 namespace oxa::threadpool {
 
@@ -17,19 +14,12 @@ result_t ThreadLauncher_System::Create(IServiceLocator* locator, ITaskQueue* que
   if (!queue || !out) return eInvalidArgument;
   auto* launcher = new (std::nothrow) ThreadLauncher_System;
   if (!launcher) return eOutOfMemory;
-  try {
-    launcher->m_allocator = GetInterface<IAllocator>(locator);
-    launcher->m_tracer = GetInterface<ITracer>(locator);
-    launcher->m_locator = objptr_t<IServiceLocator>(locator);
-  } catch (...) {
+  const result_t taken = launcher->TakeServices(locator);
+  if (OXA_FAILED(taken)) {
     delete launcher;
-    return ResultFromCurrentException();
+    return taken;
   }
-  launcher->m_queue = queue;
-  launcher->m_holder = holder;
-  if (holder) holder->AddRef();
-  launcher->m_callback = callback;
-  launcher->m_argument = argument;
+  launcher->TakeOwner(queue, holder, callback, argument);
   *out = launcher;
   return sOk;
 }
@@ -64,24 +54,8 @@ result_t ThreadLauncher_System::Start() noexcept {
   return sOk;
 }
 
-void ThreadLauncher_System::ChainStart() noexcept {
-  std::int32_t pending = m_pendingStarts.load();
-  while (pending > 0) {
-    if (!m_pendingStarts.compare_exchange_weak(pending, pending - 1)) continue;
-    if (OXA_FAILED(Start())) {
-      const std::int32_t rest = m_pendingStarts.exchange(0);
-      for (std::int32_t i = 0; i <= rest; ++i) m_queue->OnThreadLost();
-    }
-    return;
-  }
-}
-
 unsigned int ThreadLauncher_System::Run() {
-  WorkerContext context(m_holder, m_queue);
-  ChainStart();
-  ThreadProcedure(context);
-  m_queue->OnThreadExit(&context);
-  context.Dispose();
+  RunWorkerBody();
   return 0;
 }
 

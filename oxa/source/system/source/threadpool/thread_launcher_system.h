@@ -16,16 +16,12 @@
 #include "oxa/itracer.h"
 #include "oxa/system/thread_runnable.h"
 #include "task_queue.h"
+#include "thread_launcher_base.h"
 
 namespace oxa::threadpool {
 
-// Runs when every worker body of a launcher has returned. leftover, when not null, is a
-// reference the launcher still held (its thread provider) that the owner releases on its
-// own thread: released on a provider's worker, it could be the provider's last reference
-// and make the provider wait for the very thread that releases it.
-using LauncherCallback = void (*)(void* argument, IObject* leftover) noexcept;
-
-class ThreadLauncher_System final : public ThreadRunnableBase {
+class ThreadLauncher_System final : public ThreadRunnableBase,
+                                    public ThreadLauncherBase<ThreadLauncher_System> {
  public:
   // Takes allocator, tracer and locator from locator (a missing one gives its code);
   // provider is not used. A null queue gives 0x80000046.
@@ -33,14 +29,10 @@ class ThreadLauncher_System final : public ThreadRunnableBase {
                          LocatorHolder* holder, LauncherCallback callback, void* argument,
                          ThreadLauncher_System** out) noexcept;
 
-  void AddRef() noexcept { m_refs.fetch_add(1); }
   void Release() noexcept override;
 
   // Begins one more worker on a new thread.
   result_t Start() noexcept;
-  // Workers that each new worker body starts one after the other (a chain).
-  void AddPendingStarts(std::int32_t n) noexcept { m_pendingStarts.fetch_add(n); }
-
   // The thread body: worker loop of the owner's queue.
   unsigned int Run() override;
 
@@ -49,17 +41,6 @@ class ThreadLauncher_System final : public ThreadRunnableBase {
   ~ThreadLauncher_System() = default;
 
   static void* ThreadStart(void* argument) noexcept;
-  void ChainStart() noexcept;
-
-  objptr_t<IAllocator> m_allocator;
-  objptr_t<ITracer> m_tracer;
-  objptr_t<IServiceLocator> m_locator;
-  ITaskQueue* m_queue = nullptr;
-  LocatorHolder* m_holder = nullptr;
-  void* m_argument = nullptr;
-  LauncherCallback m_callback = nullptr;
-  std::atomic<std::int32_t> m_pendingStarts{0};
-  std::atomic<std::int32_t> m_refs{1};
 };
 
 }  // namespace oxa::threadpool
