@@ -6,10 +6,10 @@
 
 #include "cache_trace.h"
 #include "memory_cache_manager_impl.h"
+#include "oxa/rtl/datetime.h"
 #include "oxa/rtl/exception_handling.h"
 #include "oxa/system/sync/lock_traits.h"
 #include "sector_memory.h"
-#include "system_time.h"
 
 namespace oxa {
 
@@ -359,7 +359,7 @@ CachedSourceImpl::SectorData CachedSourceImpl::GetSectorData(std::uint64_t index
 
   if (forWrite) entry->flags |= SectorEntry::kDirty;
   entry->accessCount += 1;
-  entry->lastAccess = detail::CurrentSystemTime();
+  entry->lastAccess = datetime::GetSystemTime();
   result.data = entry->data;
   return result;
 }

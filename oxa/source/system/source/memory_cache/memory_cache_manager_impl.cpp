@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "cache_trace.h"
+#include "oxa/rtl/datetime.h"
 #include "oxa/rtl/exception_handling.h"
 #include "oxa/rtl/object.h"
 #include "oxa/system/sync/lock_traits.h"
 #include "oxa/system/memory_cache_manager_factory.h"
-#include "system_time.h"
 
 namespace oxa {
 
@@ -192,7 +192,7 @@ result_t MemoryCacheManagerImpl::ShrinkUsedMemory() {
   try {
     const std::uint32_t allocated = m_allocated.load();
     if (allocated <= m_low.load() || allocated == m_private.load()) return sOk;
-    const std::int64_t threshold = detail::CurrentSystemTime() - m_ageLimit.load();
+    const std::int64_t threshold = datetime::GetSystemTime() - m_ageLimit.load();
 
     // The sources are visited through their states, so that each one's sector table is
     // read under its own lock and the manager lock is never held while sectors go.
