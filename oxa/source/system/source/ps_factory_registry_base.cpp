@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "oxa/rtl/exception_handling.h"
-#include "oxa/rtl/posix_result.h"
 #include "oxa/system/sync/lock_traits.h"
 
 namespace oxa {
@@ -22,22 +21,17 @@ PSFactoryRegistryBase::PSFactoryRegistryBase(IServiceLocator* locator)
     : ObjectRootEx(locator), m_entries(GetAllocator()) {}
 
 PSFactoryRegistryBase::~PSFactoryRegistryBase() {
-  if (m_lockReady && pthread_rwlock_destroy(&m_lock) == 0) m_lockReady = false;
   for (const Entry& e : m_entries)
     if (e.factory) e.factory->Release();
 }
 
 result_t PSFactoryRegistryBase::InitLock() {
-  if (m_lockReady) return sOk;
-  const int error = pthread_rwlock_init(&m_lock, nullptr);
-  if (error != 0) return posix::ResultFromErrno(error);
-  m_lockReady = true;
-  return sOk;
+  return m_lock.Init();
 }
 
 result_t PSFactoryRegistryBase::Insert(iid_t iid, PSFactoryCreator creator, IPSFactory* factory) {
   try {
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     auto it = LowerBound(m_entries, iid);
     if (it != m_entries.end() && it->iid == iid) return eFound;
     m_entries.insert(it, Entry{iid, creator, factory});
@@ -60,7 +54,7 @@ result_t PSFactoryRegistryBase::UnregisterFactory(iid_t iid) {
   try {
     IPSFactory* removed = nullptr;
     {
-      sync::ScopedWriteLock guard(m_lock);
+      sync::ScopedWriteLock guard(m_lock.native());
       auto it = LowerBound(m_entries, iid);
       if (it == m_entries.end() || it->iid != iid) return eNotFound;
       removed = it->factory;
@@ -78,7 +72,7 @@ result_t PSFactoryRegistryBase::GetFactory(iid_t iid, IPSFactory** out) {
   try {
     PSFactoryCreator creator = nullptr;
     {
-      sync::ScopedReadLock guard(m_lock);
+      sync::ScopedReadLock guard(m_lock.native());
       auto it = LowerBound(m_entries, iid);
       if (it == m_entries.end() || it->iid != iid) return eNotFound;
       if (it->factory) {
@@ -96,7 +90,7 @@ result_t PSFactoryRegistryBase::GetFactory(iid_t iid, IPSFactory** out) {
     if (r < 0) return r;
     if (!made) return eUnexpected;
 
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     auto it = LowerBound(m_entries, iid);
     if (it == m_entries.end() || it->iid != iid) return eNotFound;
     if (!it->factory) it->factory = made.detach();
@@ -110,7 +104,7 @@ result_t PSFactoryRegistryBase::GetFactory(iid_t iid, IPSFactory** out) {
 
 result_t PSFactoryRegistryBase::GetRegisteredInterfaces(types::vector_t<std::uint32_t>& ids) {
   try {
-    sync::ScopedReadLock guard(m_lock);
+    sync::ScopedReadLock guard(m_lock.native());
     ids.resize(static_cast<std::uint32_t>(m_entries.size()));
     std::uint32_t i = 0;
     for (const Entry& e : m_entries) ids[i++] = e.iid;

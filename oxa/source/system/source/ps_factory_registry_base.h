@@ -10,6 +10,7 @@
 #include "oxa/ipsfactory_registry2.h"
 #include "oxa/rtl/service_strategy.h"
 #include "oxa/rtl/vector.h"
+#include "oxa/system/sync/rw_lock.h"
 
 namespace oxa {
 
@@ -44,7 +45,7 @@ class PSFactoryRegistryBase : public IPSFactoryRegistry2,
   result_t RegisterCreator(iid_t iid, PSFactoryCreator creator);
 
   // Guards the table; derived registries guard their own lists with it as well.
-  pthread_rwlock_t& Lock() noexcept { return m_lock; }
+  pthread_rwlock_t& Lock() noexcept { return m_lock.native(); }
 
  private:
   struct Entry {
@@ -56,8 +57,7 @@ class PSFactoryRegistryBase : public IPSFactoryRegistry2,
   result_t Insert(iid_t iid, PSFactoryCreator creator, IPSFactory* factory);
 
   types::vector_t<Entry> m_entries;  // sorted by interface id, each id at most once
-  pthread_rwlock_t m_lock{};
-  bool m_lockReady = false;
+  sync::RwLock m_lock;
 };
 
 }  // namespace oxa

@@ -5,7 +5,6 @@
 
 #include "oxa/rtl/exception.h"
 #include "oxa/rtl/exception_handling.h"
-#include "oxa/rtl/posix_result.h"
 #include "oxa/system/sync/lock_traits.h"
 
 namespace oxa::services {
@@ -20,22 +19,17 @@ constexpr const char* kFile = "oxa/source/system/source/root_factory_registry";
 RootFactoryRegistry::~RootFactoryRegistry() {
   for (const Entry& e : m_entries) e.factory->Release();
   m_entries.clear();
-  if (m_lockReady) pthread_rwlock_destroy(&m_lock);
 }
 
 result_t RootFactoryRegistry::Init(IServiceLocator*) {
-  if (m_lockReady) return sOk;
-  const int error = pthread_rwlock_init(&m_lock, nullptr);
-  if (error != 0) return posix::ResultFromErrno(error);
-  m_lockReady = true;
-  return sOk;
+  return m_lock.Init();
 }
 
 result_t RootFactoryRegistry::RegisterClassFactory(clsid_t clsid, IObjectFactory* factory) {
   try {
     if (!factory) throw CheckFailedException(kFile, 63);
     if (clsid == 0) throw CheckFailedException(kFile, 64);
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), clsid,
                                [](const Entry& e, clsid_t id) { return e.clsid < id; });
     if (it != m_entries.end() && it->clsid == clsid) return eAlreadyExists;
@@ -52,7 +46,7 @@ result_t RootFactoryRegistry::UnregisterClassFactory(clsid_t clsid) {
     if (clsid == 0) throw CheckFailedException(kFile, 97);
     IObjectFactory* removed = nullptr;
     {
-      sync::ScopedWriteLock guard(m_lock);
+      sync::ScopedWriteLock guard(m_lock.native());
       auto it = std::lower_bound(m_entries.begin(), m_entries.end(), clsid,
                                  [](const Entry& e, clsid_t id) { return e.clsid < id; });
       if (it == m_entries.end() || it->clsid != clsid) return eNotFound;
@@ -70,7 +64,7 @@ result_t RootFactoryRegistry::GetClassFactory(clsid_t clsid, IObjectFactory** ou
   try {
     if (!out) throw CheckFailedException(kFile, 35);
     if (clsid == 0) throw CheckFailedException(kFile, 36);
-    sync::ScopedReadLock guard(m_lock);
+    sync::ScopedReadLock guard(m_lock.native());
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), clsid,
                                [](const Entry& e, clsid_t id) { return e.clsid < id; });
     if (it == m_entries.end() || it->clsid != clsid) return eNotFound;
@@ -83,10 +77,10 @@ result_t RootFactoryRegistry::GetClassFactory(clsid_t clsid, IObjectFactory** ou
 }
 
 void RootFactoryRegistry::Clear() {
-  if (!m_lockReady) return;  // nothing can have been registered
+  if (!m_lock.ready()) return;  // nothing can have been registered
   std::vector<Entry> removed;
   {
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     removed.swap(m_entries);
   }
   for (const Entry& e : removed) e.factory->Release();

@@ -1,13 +1,12 @@
 // The root service locator's registry of class factories by class id.
 #pragma once
 
-#include <pthread.h>
-
 #include <vector>
 
 #include "oxa/ifactory_registry.h"
 #include "oxa/rtl/interface_list.h"
 #include "oxa/rtl/service_strategy.h"
+#include "oxa/system/sync/rw_lock.h"
 
 namespace oxa::services {
 
@@ -37,8 +36,7 @@ class RootFactoryRegistry : public IFactoryRegistry, public ObjectRootEx<NoServi
   };
 
   std::vector<Entry> m_entries;  // sorted by class id, unsigned order, one entry per id
-  pthread_rwlock_t m_lock{};
-  bool m_lockReady = false;
+  sync::RwLock m_lock;
 };
 
 }  // namespace oxa::services

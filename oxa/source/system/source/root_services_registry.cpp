@@ -5,7 +5,6 @@
 
 #include "oxa/rtl/exception.h"
 #include "oxa/rtl/exception_handling.h"
-#include "oxa/rtl/posix_result.h"
 #include "oxa/system/sync/lock_traits.h"
 
 namespace oxa::services {
@@ -30,15 +29,10 @@ bool Below(const Entry& e, const Key& k) {
 RootServicesRegistry::~RootServicesRegistry() {
   for (const Entry& e : m_entries) e.service->Release();
   m_entries.clear();
-  if (m_lockReady) pthread_rwlock_destroy(&m_lock);
 }
 
 result_t RootServicesRegistry::Init(IServiceLocator*) {
-  if (m_lockReady) return sOk;
-  const int error = pthread_rwlock_init(&m_lock, nullptr);
-  if (error != 0) return posix::ResultFromErrno(error);
-  m_lockReady = true;
-  return sOk;
+  return m_lock.Init();
 }
 
 result_t RootServicesRegistry::RegisterService(clsid_t clsid, const iid_t* begin, const iid_t* end,
@@ -47,7 +41,7 @@ result_t RootServicesRegistry::RegisterService(clsid_t clsid, const iid_t* begin
     if (clsid == 0) throw CheckFailedException(kFile, 92);
     if (begin == end || !begin || !end || end < begin) throw CheckFailedException(kFile, 93);
     if (!service) throw CheckFailedException(kFile, 94);
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     for (const Entry& e : m_entries)
       if (e.clsid == clsid) return eAlreadyDone;
     // An allocation failure part-way keeps the entries inserted so far.
@@ -68,7 +62,7 @@ result_t RootServicesRegistry::UnregisterService(clsid_t clsid) {
     if (clsid == 0) throw CheckFailedException(kFile, 155);
     std::vector<IObject*> removed;
     {
-      sync::ScopedWriteLock guard(m_lock);
+      sync::ScopedWriteLock guard(m_lock.native());
       // Room for the removed references first, so that nothing can fail while the
       // entries are being moved.
       removed.reserve(std::count_if(m_entries.begin(), m_entries.end(),
@@ -97,7 +91,7 @@ result_t RootServicesRegistry::Find(iid_t iid, clsid_t clsid, void** out) {
       return ResultFromCurrentException();
     }
   }
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   auto it = std::lower_bound(m_entries.begin(), m_entries.end(), Key{iid, clsid}, Below<Entry>);
   if (it == m_entries.end() || it->iid != iid || (clsid != 0 && it->clsid != clsid)) {
     *out = nullptr;
@@ -107,10 +101,10 @@ result_t RootServicesRegistry::Find(iid_t iid, clsid_t clsid, void** out) {
 }
 
 void RootServicesRegistry::Clear() {
-  if (!m_lockReady) return;  // nothing can have been registered
+  if (!m_lock.ready()) return;  // nothing can have been registered
   std::vector<Entry> removed;
   {
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     removed.swap(m_entries);
   }
   for (const Entry& e : removed) e.service->Release();

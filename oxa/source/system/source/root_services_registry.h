@@ -3,13 +3,12 @@
 // the services the locator made itself.
 #pragma once
 
-#include <pthread.h>
-
 #include <vector>
 
 #include "oxa/iservice_registry.h"
 #include "oxa/rtl/interface_list.h"
 #include "oxa/rtl/service_strategy.h"
+#include "oxa/system/sync/rw_lock.h"
 
 namespace oxa {
 class IServiceLocator;
@@ -48,8 +47,7 @@ class RootServicesRegistry : public IServiceRegistry, public ObjectRootEx<NoServ
   };
 
   std::vector<Entry> m_entries;  // sorted by interface id, then class id, unsigned order
-  pthread_rwlock_t m_lock{};
-  bool m_lockReady = false;
+  sync::RwLock m_lock;
 };
 
 }  // namespace oxa::services

@@ -3,7 +3,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "oxa/rtl/posix_result.h"
 #include "oxa/system/sync/lock_traits.h"
 
 namespace oxa::tracer {
@@ -11,19 +10,15 @@ namespace oxa::tracer {
 DemultiplexorChannel::DemultiplexorChannel(IServiceLocator* locator) : ObjectRootEx(locator) {}
 
 DemultiplexorChannel::~DemultiplexorChannel() {
-  if (m_lockReady) pthread_rwlock_destroy(&m_lock);
   for (IChannel* channel : m_channels) channel->Release();
 }
 
 result_t DemultiplexorChannel::FinishConstruction() {
-  const int error = pthread_rwlock_init(&m_lock, nullptr);
-  if (error != 0) return posix::ResultFromErrno(error);
-  m_lockReady = true;
-  return sOk;
+  return m_lock.Init();
 }
 
 result_t DemultiplexorChannel::Write(const TraceRecord* record) {
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   for (IChannel* channel : m_channels) {
     try {
       channel->Write(record);
@@ -36,7 +31,7 @@ result_t DemultiplexorChannel::Write(const TraceRecord* record) {
 
 result_t DemultiplexorChannel::AddChannel(IChannel* channel) {
   if (!channel) return eInvalidArgument;
-  sync::ScopedWriteLock guard(m_lock);
+  sync::ScopedWriteLock guard(m_lock.native());
   try {
     m_channels.push_back(channel);
   } catch (const std::bad_alloc&) {
@@ -52,7 +47,7 @@ result_t DemultiplexorChannel::RemoveChannel(IChannel* channel) {
   if (!channel) return eInvalidArgument;
   IChannel* removed = nullptr;
   {
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     for (auto it = m_channels.begin(); it != m_channels.end(); ++it) {
       if (*it == channel) {
         removed = *it;

@@ -2,11 +2,10 @@
 // tracer can feed a file, the system log and memory at once.
 #pragma once
 
-#include <pthread.h>
-
 #include "oxa/rtl/interface_list.h"
 #include "oxa/rtl/service_strategy.h"
 #include "oxa/rtl/vector.h"
+#include "oxa/system/sync/rw_lock.h"
 #include "oxa/tracer/ichannel.h"
 #include "oxa/tracer/idemultiplexor_channel_configurator.h"
 
@@ -37,8 +36,7 @@ class DemultiplexorChannel : public IChannel,
 
  private:
   types::vector_t<IChannel*> m_channels;  // one reference per entry, storage on the C heap
-  pthread_rwlock_t m_lock;
-  bool m_lockReady = false;
+  sync::RwLock m_lock;
 };
 
 }  // namespace oxa::tracer

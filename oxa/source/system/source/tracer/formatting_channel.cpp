@@ -8,7 +8,6 @@
 #include <new>
 
 #include "oxa/rtl/datetime.h"
-#include "oxa/rtl/posix_result.h"
 #include "oxa/rtl/text_conversion.h"
 #include "oxa/system/sync/lock_traits.h"
 #include "oxa/tracer/trace_level.h"
@@ -245,22 +244,18 @@ FormattingChannel::FormattingChannel(IServiceLocator* locator)
     : ObjectRootEx(locator), m_format(kDefaultTraceFormat) {}
 
 FormattingChannel::~FormattingChannel() {
-  if (m_lockReady) pthread_rwlock_destroy(&m_lock);
   if (m_next) m_next->Release();
 }
 
 result_t FormattingChannel::FinishConstruction() {
-  const int error = pthread_rwlock_init(&m_lock, nullptr);
-  if (error != 0) return posix::ResultFromErrno(error);
-  m_lockReady = true;
-  return sOk;
+  return m_lock.Init();
 }
 
 result_t FormattingChannel::Write(const TraceRecord* record) {
   if (!record) return eInvalidArgument;
   // Held until the next channel has returned, so that a new format or channel waits for
   // the lines in flight.
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   if (!m_next) return sFalse;
   char prefix[kPrefixBufferSize];
   const std::size_t n = BuildTracePrefix(m_format.data(), m_format.size(), *record, prefix, sizeof(prefix));
@@ -271,7 +266,7 @@ result_t FormattingChannel::Write(const TraceRecord* record) {
 
 result_t FormattingChannel::GetFormat(string8_t* format) {
   if (!format) return eInvalidArgument;
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   try {
     format->assign(m_format.data(), m_format.size());
   } catch (const std::bad_alloc&) {
@@ -294,7 +289,7 @@ result_t FormattingChannel::SetFormat(const char* format) {
     return eOutOfMemory;
   }
   {
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     m_format.swap(copy);
   }
   return sOk;
@@ -302,7 +297,7 @@ result_t FormattingChannel::SetFormat(const char* format) {
 
 result_t FormattingChannel::GetChannel(IChannel** channel) {
   if (!channel) return eInvalidArgument;
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   if (m_next) m_next->AddRef();
   *channel = m_next;
   return sOk;
@@ -312,7 +307,7 @@ result_t FormattingChannel::SetChannel(IChannel* channel) {
   if (channel) channel->AddRef();
   IChannel* old = nullptr;
   try {
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     old = m_next;
     m_next = channel;
   } catch (...) {

@@ -2,8 +2,6 @@
 // a format string in front of every trace line and hands the line on to one next channel.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +9,7 @@
 #include "oxa/rtl/iobject.h"
 #include "oxa/rtl/service_strategy.h"
 #include "oxa/rtl/string.h"
+#include "oxa/system/sync/rw_lock.h"
 #include "oxa/tracer/ichannel.h"
 #include "oxa/tracer/iformatting_channel_configurator.h"
 
@@ -47,8 +46,7 @@ class FormattingChannel : public IChannel,
  private:
   string8_t m_format;
   IChannel* m_next = nullptr;  // one reference held
-  pthread_rwlock_t m_lock;
-  bool m_lockReady = false;
+  sync::RwLock m_lock;
 };
 
 // Builds the prefix of record by format into buffer (capacity bytes, zero-terminated) and

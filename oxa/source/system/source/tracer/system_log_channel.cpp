@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "oxa/rtl/posix_result.h"
 #include "oxa/system/sync/lock_traits.h"
 #include "system_log_sink.h"
 
@@ -14,14 +13,10 @@ SystemLogChannel::SystemLogChannel() : m_identity(kDefaultSystemLogIdentity), m_
 
 SystemLogChannel::~SystemLogChannel() {
   GetSystemLogSink().Close();
-  if (m_lockCreated) pthread_rwlock_destroy(&m_lock);
 }
 
 result_t SystemLogChannel::FinishConstruction() {
-  const int error = pthread_rwlock_init(&m_lock, nullptr);
-  if (error != 0) return posix::ResultFromErrno(error);
-  m_lockCreated = true;
-  return sOk;
+  return m_lock.Init();
 }
 
 void SystemLogChannel::OpenLog() noexcept { GetSystemLogSink().Open(m_identity.c_str(), LOG_PID, m_facility); }
@@ -35,14 +30,14 @@ result_t SystemLogChannel::Write(const TraceRecord* record) {
   } catch (...) {
     return eOutOfMemory;
   }
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   GetSystemLogSink().Log(SystemLogPriority(record->level), line.c_str());
   return sOk;
 }
 
 result_t SystemLogChannel::SetIdentity(const char* identity) {
   if (!identity) return eInvalidArgument;
-  sync::ScopedWriteLock guard(m_lock);
+  sync::ScopedWriteLock guard(m_lock.native());
   if (m_identity == identity) return sOk;
   string8_t stored;
   try {
@@ -59,7 +54,7 @@ result_t SystemLogChannel::SetIdentity(const char* identity) {
 
 result_t SystemLogChannel::GetIdentity(string8_t* identity) {
   if (!identity) return eInvalidArgument;
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   try {
     identity->assign(m_identity.data(), m_identity.size());
   } catch (...) {
@@ -69,7 +64,7 @@ result_t SystemLogChannel::GetIdentity(string8_t* identity) {
 }
 
 result_t SystemLogChannel::SetFacility(std::int32_t facility) {
-  sync::ScopedWriteLock guard(m_lock);
+  sync::ScopedWriteLock guard(m_lock.native());
   if (facility == m_facility) return sOk;
   GetSystemLogSink().Close();
   m_facility = facility;
@@ -79,7 +74,7 @@ result_t SystemLogChannel::SetFacility(std::int32_t facility) {
 
 result_t SystemLogChannel::GetFacility(std::int32_t* facility) {
   if (!facility) return eInvalidArgument;
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   *facility = m_facility;
   return sOk;
 }

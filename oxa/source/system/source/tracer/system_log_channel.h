@@ -5,13 +5,12 @@
 // of them closes it for all.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstdint>
 
 #include "oxa/rtl/interface_list.h"
 #include "oxa/rtl/service_strategy.h"
 #include "oxa/rtl/string.h"
+#include "oxa/system/sync/rw_lock.h"
 #include "oxa/tracer/ichannel.h"
 #include "oxa/tracer/isystem_log_channel_configurator.h"
 
@@ -46,8 +45,7 @@ class SystemLogChannel : public IChannel,
 
   string8_t m_identity;
   std::int32_t m_facility;
-  pthread_rwlock_t m_lock;
-  bool m_lockCreated = false;
+  sync::RwLock m_lock;
 };
 
 }  // namespace oxa::tracer

@@ -8,7 +8,6 @@
 
 #include "oxa/rtl/datetime.h"
 #include "oxa/rtl/exception_handling.h"
-#include "oxa/rtl/posix_result.h"
 #include "oxa/system/sync/lock_traits.h"
 
 namespace oxa::tracer {
@@ -39,15 +38,11 @@ std::uint64_t CurrentTimestamp() noexcept {
 TracerImpl::TracerImpl(IServiceLocator* locator) : ObjectRootEx(locator) {}
 
 TracerImpl::~TracerImpl() {
-  if (m_lockReady) pthread_rwlock_destroy(&m_lock);
   if (IChannel* channel = m_rootChannel.exchange(nullptr)) channel->Release();
 }
 
 result_t TracerImpl::FinishConstruction() {
-  const int error = pthread_rwlock_init(&m_lock, nullptr);
-  if (error != 0) return posix::ResultFromErrno(error);
-  m_lockReady = true;
-  return sOk;
+  return m_lock.Init();
 }
 
 void TracerImpl::FreeMessage(char* buffer) noexcept {
@@ -91,7 +86,7 @@ result_t TracerImpl::WriteMessage(char* buffer, std::int32_t length) {
   // The buffer is taken over in every case, the failure of the lock included.
   objptr_t<IChannel> channel;
   try {
-    sync::ScopedReadLock guard(m_lock);
+    sync::ScopedReadLock guard(m_lock.native());
     channel = objptr_t<IChannel>(m_rootChannel.load(std::memory_order_relaxed));
   } catch (...) {
     FreeMessage(buffer);
@@ -136,7 +131,7 @@ result_t TracerImpl::SetRootChannel(IChannel* channel) {
   if (channel) channel->AddRef();
   IChannel* old = nullptr;
   try {
-    sync::ScopedWriteLock guard(m_lock);
+    sync::ScopedWriteLock guard(m_lock.native());
     old = m_rootChannel.exchange(channel);
   } catch (...) {
     if (channel) channel->Release();
@@ -150,7 +145,7 @@ result_t TracerImpl::SetRootChannel(IChannel* channel) {
 
 result_t TracerImpl::GetRootChannel(IChannel** channel) {
   if (!channel) return eInvalidArgument;
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   IChannel* current = m_rootChannel.load(std::memory_order_relaxed);
   if (current) current->AddRef();
   *channel = current;
@@ -158,14 +153,14 @@ result_t TracerImpl::GetRootChannel(IChannel** channel) {
 }
 
 result_t TracerImpl::SetMaxLevel(TraceLevel level) {
-  sync::ScopedWriteLock guard(m_lock);
+  sync::ScopedWriteLock guard(m_lock.native());
   m_maxLevel.store(level, std::memory_order_relaxed);
   return sOk;
 }
 
 result_t TracerImpl::GetMaxLevel(TraceLevel* level) {
   if (!level) return eInvalidArgument;
-  sync::ScopedReadLock guard(m_lock);
+  sync::ScopedReadLock guard(m_lock.native());
   *level = m_maxLevel.load(std::memory_order_relaxed);
   return sOk;
 }

@@ -7,14 +7,13 @@
 // password, keys, record contents, tokens) to it.
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
 
 #include "oxa/itracer.h"
 #include "oxa/rtl/interface_list.h"
 #include "oxa/rtl/service_strategy.h"
+#include "oxa/system/sync/rw_lock.h"
 #include "oxa/tracer/ichannel.h"
 #include "oxa/tracer/itracer_configurator.h"
 
@@ -58,8 +57,7 @@ class TracerImpl : public ITracer,
   // refuse one); written under the write lock.
   std::atomic<TraceLevel> m_maxLevel{kDefaultMaxLevel};
   std::atomic<IChannel*> m_rootChannel{nullptr};  // one reference held
-  pthread_rwlock_t m_lock;
-  bool m_lockReady = false;
+  sync::RwLock m_lock;
 };
 
 }  // namespace oxa::tracer
