@@ -6,26 +6,18 @@
 #include <string>
 
 #include "counting_allocator.h"
+#include "support/message_of.h"
 
 namespace {
 
 using oxa::string16_t;
 using oxa::string8_t;
+using oxa::test::MessageOf;
 using oxa_test::CountingAllocator;
 
 template <class S>
 std::basic_string<typename S::value_type> Std(const S& s) {
   return {s.data(), s.size()};
-}
-
-template <class E, class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "<no exception>";
 }
 
 // Appending one character at a time: the inline buffer holds 15 narrow characters or 7

@@ -7,21 +7,13 @@
 
 #include "counting_allocator.h"
 #include "oxa/rtl/string.h"
+#include "support/message_of.h"
 
 namespace {
 
 using oxa::types::vector_t;
+using oxa::test::MessageOf;
 using oxa_test::CountingAllocator;
-
-template <class E, class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
 
 TEST(FrameworkVector, EmptyVectorOwnsNothing) {
   vector_t<int> v;
