@@ -2,18 +2,6 @@
 
 namespace safe_sqlite3 {
 
-namespace {
-
-// Initialises SQLite when the library is loaded, before any storage can run a statement,
-// and shuts it down at exit.
-struct LibraryGuard {
-  LibraryGuard() noexcept { ::sqlite3_initialize(); }
-  ~LibraryGuard() { ::sqlite3_shutdown(); }
-};
-const LibraryGuard g_libraryGuard;
-
-}  // namespace
-
 SqliteFunctionResult sqlite3_initialize() noexcept { return {::sqlite3_initialize()}; }
 SqliteFunctionResult sqlite3_shutdown() noexcept { return {::sqlite3_shutdown()}; }
 

@@ -102,7 +102,7 @@ class UnlockWaiter {
   bool m_signalled = false;
 };
 
-extern "C" void UnlockNotifyCallback(void** waiters, int count) {
+void UnlockNotifyCallback(void** waiters, int count) {
   for (int i = 0; i < count; ++i) static_cast<UnlockWaiter*>(waiters[i])->Set();
 }
 

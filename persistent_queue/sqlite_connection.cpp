@@ -20,13 +20,6 @@ int WaitSettings::unlockWaitMs = 10000;
 
 namespace {
 
-// SQLite is set up while the component is loaded and shut down when it goes.
-struct SqliteLibrary {
-  SqliteLibrary() { sqlite3_initialize(); }
-  ~SqliteLibrary() { sqlite3_shutdown(); }
-};
-const SqliteLibrary g_sqliteLibrary;
-
 // A manual-reset event made for one wait on an unlock notification.
 class UnlockWaiter {
  public:
@@ -91,7 +84,7 @@ class UnlockWaiter {
   bool m_signalled = false;
 };
 
-extern "C" void UnlockNotifyCallback(void** waiters, int count) {
+void UnlockNotifyCallback(void** waiters, int count) {
   for (int i = 0; i < count; ++i) static_cast<UnlockWaiter*>(waiters[i])->Set();
 }
 

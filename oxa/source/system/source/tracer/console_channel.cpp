@@ -3,21 +3,18 @@
 #include <cstdio>
 
 #include "oxa/system/sync/lock_traits.h"
-#include "oxa/system/sync/recursive_mutex.h"
 
 namespace oxa::tracer {
 
 namespace {
 
-// The lock of every console channel of the process. It is never destroyed, so that a
-// line traced while the process exits still finds it.
+// The lock of every console channel of the process: statically initialised and never
+// destroyed, so that a line traced while the process exits still finds it, and nothing is
+// left on the heap when the module is unloaded.
 pthread_mutex_t& ConsoleLock() {
-  static sync::RecursiveMutex* lock = new sync::RecursiveMutex();
-  return lock->native();
+  static pthread_mutex_t lock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  return lock;
 }
-
-// Created when the module is loaded, before any channel can write.
-[[maybe_unused]] const bool kConsoleLockCreated = (ConsoleLock(), true);
 
 void WriteRange(const types::range_t<const char*>& range) noexcept {
   if (range.first && range.last > range.first)
