@@ -150,7 +150,13 @@ int main(int argc, char** argv) {
   if (held) held->Release();
   Expect("released: the module may go", 0, canUnload(), 0);
 
+#if !defined(__SANITIZE_THREAD__)
   dlclose(module);
+#else
+  // ThreadSanitizer runs a module's exit-time destructors at process exit even when the
+  // module was closed before; keeping it mapped avoids calling into unmapped code.
+  (void)module;
+#endif
   if (g_mismatches == 0) std::printf("ostrin_module_host: all checks passed\n");
   return g_mismatches == 0 ? 0 : 1;
 }
