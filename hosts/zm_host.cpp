@@ -2,18 +2,27 @@
 // process does at start, creates the root service locator through the module's exported
 // factory function, lists the services the locator offers, checks the answers to an
 // unknown class id and an unknown interface id, and shows that the module may be unloaded
-// once everything is released. Exits with 1 on any mismatch.
+// once everything is released. Like a real host it publishes its folder-variable service
+// (oxa::IEnvironment) through the locator's service registry, and checks that a named lock
+// made by the locator's sync factory finds it and puts its file in the "%Data%" folder.
+// Exits with 1 on any mismatch.
 //
 // Usage: zm_host <path of libzm_service.so>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "oxa/iallocator.h"
 #include "oxa/iallocator_factory.h"
+#include "oxa/ienvironment.h"
 #include "oxa/ifactory_registry.h"
 #include "oxa/iobject_factory.h"
 #include "oxa/ipsfactory_registry.h"
@@ -70,6 +79,97 @@ constexpr ServiceRow kServices[] = {
     {"OXA Timer", 0xccd50778u, false},
 };
 
+// The host's folder-variable service: knows only "Data", a temporary folder of this run.
+// It lives in the host, so the module reaches it only through the locator; the count of
+// the references the module holds must be back to 0 once the locator is shut down.
+class HostEnvironment : public oxa::IEnvironment {
+ public:
+  // The class id under which this host registers the service.
+  static constexpr oxa::clsid_t kClsid = 0x7a6f6e65u;
+
+  explicit HostEnvironment(std::string folder) : m_folder(std::move(folder)) {}
+
+  std::uint32_t AddRef() override { return ++m_refs; }
+  std::uint32_t Release() override { return --m_refs; }
+  oxa::result_t QueryInterface(oxa::iid_t iid, void** out) override {
+    if (iid != 0 && iid != oxa::iid_of<oxa::IEnvironment>) {
+      *out = nullptr;
+      return oxa::eNoInterface;
+    }
+    *out = static_cast<oxa::IEnvironment*>(this);
+    AddRef();
+    return oxa::sOk;
+  }
+
+  // Every "%Data%" becomes the folder; any other percent sign is a variable this host
+  // does not define.
+  oxa::result_t ExpandEnvironmentVars(const char16_t* text, oxa::string16_t& result) override {
+    constexpr std::u16string_view kData = u"%Data%";
+    const std::u16string_view source = text ? std::u16string_view(text) : std::u16string_view();
+    std::u16string out;
+    for (std::size_t at = 0; at < source.size();) {
+      if (source.substr(at, kData.size()) == kData) {
+        out.append(m_folder.begin(), m_folder.end());  // the folder's name is ASCII
+        at += kData.size();
+      } else if (source[at] == u'%') {
+        return oxa::eNotFound;
+      } else {
+        out.push_back(source[at++]);
+      }
+    }
+    result.assign(out.data(), static_cast<oxa::string16_t::size_type>(out.size()));
+    return oxa::sOk;
+  }
+
+  std::uint32_t References() const { return m_refs.load(); }
+
+ private:
+  std::string m_folder;
+  std::atomic<std::uint32_t> m_refs{0};
+};
+
+// A named lock of the locator's sync factory: refused while no environment is published,
+// made in the "%Data%" folder once the host has registered one, and usable for reading
+// and writing.
+void CheckNamedLock(oxa::IServiceLocator* locator, HostEnvironment& environment,
+                    const std::string& folder) {
+  oxa::objptr_t<oxa::ISyncFactory> sync;
+  oxa::result_t r = locator->GetInterface(oxa::iid_of<oxa::ISyncFactory>, 0, sync.receive());
+  Expect("GetInterface of the sync objects factory", r, oxa::sOk);
+  if (!sync) return;
+
+  oxa::objptr_t<oxa::IRWLock> lock;
+  Expect("CreateRWLock without an environment", sync->CreateRWLock(u"zm_host", lock.receive_typed()),
+         oxa::eNoInterface);
+
+  oxa::objptr_t<oxa::IServiceRegistry> registry;
+  r = locator->GetInterface(oxa::iid_of<oxa::IServiceRegistry>, 0, registry.receive());
+  Expect("GetInterface of the service registry", r, oxa::sOk);
+  if (!registry) return;
+  const oxa::iid_t iid = oxa::iid_of<oxa::IEnvironment>;
+  Expect("RegisterService of the environment",
+         registry->RegisterService(HostEnvironment::kClsid, &iid, &iid + 1, &environment), oxa::sOk);
+
+  r = sync->CreateRWLock(u"zm_host", lock.receive_typed());
+  Expect("CreateRWLock with the host's environment", r, oxa::sOk);
+  if (!lock) return;
+  Expect("LockWrite", lock->LockWrite(), oxa::sOk);
+  Expect("Unlock of the write lock", lock->Unlock(), oxa::sOk);
+  Expect("LockRead", lock->LockRead(), oxa::sOk);
+  Expect("Unlock of the read lock", lock->Unlock(), oxa::sOk);
+  lock.reset();
+
+  const std::string file = folder + "/oxa_lock_zm_host";
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    std::printf("MISMATCH: no lock file %s\n", file.c_str());
+    ++g_mismatches;
+  } else {
+    std::printf("named lock file: %s\n", file.c_str());
+  }
+  ::unlink(file.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +224,15 @@ int main(int argc, char** argv) {
   Expect("CreateInstance of the root service locator", r, oxa::sOk);
   factory.reset();
 
+  char folderTemplate[] = "/tmp/zm_host_XXXXXX";
+  const char* folder = mkdtemp(folderTemplate);
+  if (!folder) {
+    std::perror("mkdtemp");
+    dlclose(module);
+    return 1;
+  }
+  HostEnvironment environment(folder);
+
   if (locator) {
     std::printf("services of the root locator:\n");
     for (const ServiceRow& row : kServices) {
@@ -152,6 +261,8 @@ int main(int argc, char** argv) {
              oxa::eNoInterface);
     }
 
+    CheckNamedLock(locator.get(), environment, folder);
+
     // The orderly end of a process: shut the locator down, then release it.
     oxa::objptr_t<oxa::IShutdown> shutdown;
     Expect("QueryInterface of IShutdown",
@@ -160,6 +271,12 @@ int main(int argc, char** argv) {
     shutdown.reset();
     locator.reset();
   }
+  if (environment.References() != 0) {
+    std::printf("MISMATCH: the module still holds %u reference(s) to the host's environment\n",
+                environment.References());
+    ++g_mismatches;
+  }
+  ::rmdir(folder);
 
   // Worker threads of the released thread sources may take a moment to end; the margin is
   // generous because this only guards against a host that waits forever.
