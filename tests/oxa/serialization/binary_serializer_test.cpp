@@ -406,6 +406,25 @@ TEST_F(BinarySerializerTest, FixedArraysAndCodedOptional) {
   EXPECT_LT(env.Read(tooMany, &back, d, IBinarySerializer::kNoHeader), 0);
 }
 
+// An object of a type registered nowhere is skipped also when it is the structure's last
+// field: the structure is read and the reader goes on after it.
+TEST_F(BinarySerializerTest, UnknownObjectInTheLastFieldIsSkipped) {
+  const oxa::SerObjDescriptor* d = oxa::GetSerDescriptor<bintest::Link>();
+  env.registrar.RegisterMetaInfo(d);
+  bintest::Numbers unknown{7, -7, 70};
+  bintest::Link link;
+  link.next.assign(oxa::anydescrptr_t(&unknown, oxa::GetSerDescriptor<bintest::Numbers>(), nullptr), &env.allocator);
+  for (const std::uint32_t flags : {0u, std::uint32_t(IBinarySerializer::kAbsoluteLengths)}) {
+    const Bytes bytes = env.Write(&link, d, flags);
+    ASSERT_FALSE(bytes.empty()) << flags;
+    bintest::Link back;
+    std::uint32_t consumed = 0;
+    EXPECT_EQ(env.Read(bytes, &back, d, flags, &consumed), 0) << flags;
+    EXPECT_EQ(consumed, bytes.size()) << flags;
+    EXPECT_TRUE(back.next.empty()) << flags;
+  }
+}
+
 // Input cannot make a read recurse without bound.
 TEST_F(BinarySerializerTest, NestingDepthIsBounded) {
   env.registrar.RegisterMetaInfo(oxa::GetSerDescriptor<bintest::Link>());

@@ -720,7 +720,11 @@ result_t BinarySerializer::ReadVector(SerializationContext& ctx, const char* nam
       if (r == sFalse) r = sOk;
     }
     if (r < 0) {
-      if (!ctx.strict && r == eMetaInfoNotFound) continue;
+      // A skipped element leaves the vector shorter; it is no failure of the vector.
+      if (!ctx.strict && r == eMetaInfoNotFound) {
+        r = sOk;
+        continue;
+      }
       break;
     }
     ++read;

@@ -226,7 +226,12 @@ result_t SerializerBase::ReadStructFields(SerializationContext& ctx, const SerOb
     r = ReadField(ctx, *object, f);
     if (r == sOk) ++counted;
     if (r < 0) {
-      if (!ctx.strict && IsLenient(r)) continue;
+      // A skipped field keeps its value and is no failure of the structure, also when it
+      // is the last one.
+      if (!ctx.strict && IsLenient(r)) {
+        r = sOk;
+        continue;
+      }
       ReportError(ctx, ctx.descriptor, f, r);
       break;
     }

@@ -469,13 +469,6 @@ result_t StorageSerializer::ReportError(SerializationContext& ctx, const SerObjD
   return sOk;
 }
 
-result_t StorageSerializer::EndStructRead(SerializationContext& ctx, result_t result) {
-  // The walk passes over missing values and nodes without strict reading; such a code
-  // left over from the last field is no failure of the structure.
-  if (result < 0 && !ctx.strict && IsLenient(result)) return sOk;
-  return result;
-}
-
 // --- factory ---------------------------------------------------------------------------
 
 result_t StorageSerializerFactory::CreateStorageSerializer(IMetaInfoProvider* source, std::uint32_t useLocatorProvider,

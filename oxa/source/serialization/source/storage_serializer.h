@@ -62,8 +62,6 @@ class StorageSerializer : public IStorageSerializer,
   result_t ReadCustom(SerializationContext& ctx, void* data, const SerFieldDescriptor* field) override;
   result_t ReportError(SerializationContext& ctx, const SerObjDescriptor* descriptor,
                        const SerFieldDescriptor* field, result_t result) override;
-  // A structure whose last field was skipped as missing is read all the same.
-  result_t EndStructRead(SerializationContext& ctx, result_t result) override;
 
   // The state of one nesting level: the node that holds its values and children.
   struct Level {
