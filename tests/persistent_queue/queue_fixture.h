@@ -1,33 +1,27 @@
-// Test fixture of the persistent queue: a small service locator (counting allocator,
-// recording tracer, an environment that puts "%Data%" in a temporary folder), the
+// Test fixture of the persistent queue: the shared test locator (counting allocator,
+// recording tracer) with an environment that puts "%Data%" in a temporary folder, the
 // factory made through its class-id lookup, and a plain SQLite connection of the test's
 // own for looking at (or locking) the database file from outside the component.
 #pragma once
 
-#include <dirent.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "oxa/iallocator.h"
 #include "oxa/ienvironment.h"
 #include "oxa/iobject_factory.h"
-#include "oxa/iservice_locator.h"
-#include "oxa/itracer.h"
 #include "persistent_queue/iqueue_factory.h"
 #include "persistent_queue/sqlite_connection.h"
 #include "persistent_queue/sqlite_factory.h"
+#include "support/service_locator.h"
+#include "support/temp_folder.h"
 
 namespace queue_test {
 
@@ -37,72 +31,8 @@ inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.
 inline std::string ToText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 inline oxa::string8_t S(const char* text) { return oxa::string8_t(text); }
 
-template <class I>
-class Uncounted : public I {
- public:
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  oxa::result_t QueryInterface(oxa::iid_t iid, void** out) override {
-    if (iid == 0 || iid == oxa::iid_of<I>) {
-      *out = static_cast<I*>(this);
-      return oxa::sOk;
-    }
-    *out = nullptr;
-    return oxa::eNoInterface;
-  }
-};
-
-class CountingAllocator : public Uncounted<oxa::IAllocator> {
- public:
-  void* Allocate(std::uint32_t size) override {
-    void* p = std::malloc(size);
-    if (p) ++live;
-    return p;
-  }
-  void* Reallocate(void* p, std::uint32_t size) override { return std::realloc(p, size); }
-  void Free(void* p) override {
-    if (p) --live;
-    std::free(p);
-  }
-  std::atomic<int> live{0};
-};
-
-class RecordingTracer : public Uncounted<oxa::ITracer> {
- public:
-  oxa::result_t CreateMessage(TraceLevel level, char** buffer, std::uint32_t size) override {
-    if (*buffer) {
-      *buffer = static_cast<char*>(std::realloc(*buffer, size));
-      return *buffer ? oxa::sOk : oxa::eOutOfMemory;
-    }
-    *buffer = static_cast<char*>(std::malloc(size));
-    return *buffer ? oxa::sOk : oxa::eOutOfMemory;
-  }
-  oxa::result_t WriteMessage(char* buffer, std::int32_t length) override {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_lines.emplace_back(buffer, length < 0 ? std::strlen(buffer) : static_cast<std::size_t>(length));
-    }
-    std::free(buffer);
-    return oxa::sOk;
-  }
-  bool Has(const std::string& piece) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& line : m_lines)
-      if (line.find(piece) != std::string::npos) return true;
-    return false;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lines.clear();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<std::string> m_lines;
-};
-
 // Replaces "%Data%" with folder; fails with result when that is negative.
-class FolderEnvironment : public Uncounted<oxa::IEnvironment> {
+class FolderEnvironment : public oxa::test::Counted<oxa::IEnvironment> {
  public:
   oxa::result_t ExpandEnvironmentVars(const char16_t* text, oxa::string16_t& out) override {
     if (oxa::Failed(result)) return result;
@@ -118,54 +48,19 @@ class FolderEnvironment : public Uncounted<oxa::IEnvironment> {
   oxa::result_t result = oxa::sOk;
 };
 
-class FakeLocator : public Uncounted<oxa::IServiceLocator> {
+// The shared test locator (counting allocator, recording tracer) that also serves the
+// environment while serveEnvironment is set.
+class FakeLocator : public oxa::test::ServiceLocator {
  public:
-  oxa::result_t GetInterface(oxa::iid_t iid, oxa::clsid_t, void** out) override {
-    oxa::IObject* service = nullptr;
-    if (iid == oxa::iid_of<oxa::IAllocator>) service = &allocator;
-    if (iid == oxa::iid_of<oxa::ITracer>) service = &tracer;
-    if (iid == oxa::iid_of<oxa::IEnvironment> && serveEnvironment) service = &environment;
-    *out = service;
-    return service ? oxa::sOk : oxa::eNoInterface;
+  oxa::result_t GetInterface(oxa::iid_t iid, oxa::clsid_t clsid, void** out) override {
+    if (iid == oxa::iid_of<oxa::IEnvironment> && serveEnvironment) return environment.QueryInterface(iid, out);
+    return ServiceLocator::GetInterface(iid, clsid, out);
   }
-  CountingAllocator allocator;
-  RecordingTracer tracer;
   FolderEnvironment environment;
   bool serveEnvironment = true;
 };
 
-// A fresh folder under the temporary folder, removed with what it holds.
-class TempFolder {
- public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pqueue_XXXXXX";
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempFolder() { Remove(path); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string path;
-
- private:
-  static void Remove(const std::string& p) {
-    if (p.empty()) return;
-    ::chmod(p.c_str(), 0700);
-    if (DIR* d = ::opendir(p.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const std::string child = p + "/" + e->d_name;
-        struct stat st;
-        if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-          Remove(child);
-        else
-          ::unlink(child.c_str());
-      }
-      ::closedir(d);
-    }
-    ::rmdir(p.c_str());
-  }
-};
+using oxa::test::TempFolder;
 
 inline bool FileExists(const std::string& path) {
   struct stat st;

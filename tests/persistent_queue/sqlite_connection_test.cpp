@@ -141,8 +141,8 @@ TEST(DispatchExceptionTest, EachKindGivesItsCodeAndTrace) {
       r = persistent_queue::DispatchException(&locator, "Op");
     }
     EXPECT_EQ(r, c.expected);
-    EXPECT_TRUE(locator.tracer.Has(c.tracePiece));
-    EXPECT_EQ(locator.tracer.Has("persistent_q\t[dispexceptions.cpp:"), c.tagged);
+    EXPECT_TRUE(locator.tracer.Count(c.tracePiece) > 0);
+    EXPECT_EQ(locator.tracer.Count("persistent_q\t[dispexceptions.cpp:") > 0, c.tagged);
   }
 }
 

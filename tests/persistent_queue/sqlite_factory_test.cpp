@@ -105,7 +105,7 @@ TEST_F(SqliteFactoryTest, DamagedFileIsMovedAsideAndANewOneMade) {
     oxa::result_t r = -1;
     auto factory = MakeFactory(&r);
     ASSERT_EQ(r, oxa::sOk);  // the recreation is told to the first users of each queue
-    EXPECT_TRUE(locator.tracer.Has("Database file was copied to .bak"));
+    EXPECT_TRUE(locator.tracer.Count("Database file was copied to .bak") > 0);
     EXPECT_EQ(ReadFile(DbPath() + ".bak"), before);
     // A log left beside the damaged file never reaches the new database: it goes with the
     // file to ".bak-wal" when SQLite has not already dropped it.
@@ -146,7 +146,7 @@ TEST_F(SqliteFactoryTest, LockedFileIsKept) {
     EXPECT_EQ(r, oxa::eFail);
     EXPECT_FALSE(factory);
     EXPECT_FALSE(FileExists(DbPath() + ".bak"));
-    EXPECT_TRUE(locator.tracer.Has("SQLite error: 5"));
+    EXPECT_TRUE(locator.tracer.Count("SQLite error: 5") > 0);
     holder.Exec("ROLLBACK");
   }
   ExpectRecordKept();

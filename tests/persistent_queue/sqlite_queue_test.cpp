@@ -126,7 +126,7 @@ TEST_F(SqliteQueueTest, ResultCodesOfUnknownIdsAndMissingRows) {
     EXPECT_EQ(c.call(consumer.get(), c.id), c.expected);
   }
   EXPECT_EQ(outside.StoredSize("q"), 3);
-  EXPECT_TRUE(locator.tracer.Has("Ack() SqliteException"));
+  EXPECT_TRUE(locator.tracer.Count("Ack() SqliteException") > 0);
 
   // A consumer's producer view on a queue without a QueueInfoTable row fails and stores nothing.
   auto orphan = Consumer(factory.get(), "", "norow");
