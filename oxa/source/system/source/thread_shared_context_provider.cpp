@@ -63,10 +63,12 @@ result_t ThreadSharedContextProvider::AcquireContext(IThreadSharedContext** slot
 }
 
 result_t ThreadSharedContextProvider::ReleaseContext(IThreadSharedContext** slot) {
-  if (!slot || !*slot) return eInvalidArgument;
+  if (!slot) return eInvalidArgument;
   try {
     sync::ScopedLock guard(m_mutex.native());
+    // The slot is read under the mutex: another thread's release may empty it meanwhile.
     auto* context = static_cast<ThreadSharedContext*>(*slot);
+    if (!context) return eInvalidArgument;
     if (context->m_useCount-- == 1) {
       context->~ThreadSharedContext();
       GetAllocator()->Free(context);
