@@ -143,6 +143,9 @@ class SerializerBase {
   // The first field whose effective flags have 0x40, searching the last base structure
   // recursively; null when none.
   const SerFieldDescriptor* FindFlaggedField(const SerObjDescriptor* descriptor);
+  // True when descriptor is the structure serId or has it among its base structures: an
+  // object named by the input may be read into a pointer only under this condition.
+  bool IsSameOrDerived(const SerObjDescriptor* descriptor, std::uint32_t serId);
 
   // True when some descriptor source exists.
   bool HasMetaInfoSource() const noexcept { return m_explicitMetaInfo || (m_useLocatorMetaInfo && m_metaInfo); }

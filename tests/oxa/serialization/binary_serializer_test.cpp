@@ -84,8 +84,16 @@ struct Link {
   oxa::anydescrptr_t next;
 };
 
+// A polymorphic member of the schedule family.
+struct Scheduled {
+  oxa::anydescrptr_t schedule;
+};
+
 }  // namespace bintest
 
+OXA_SER_DECLARE(bintest::Scheduled, 0x1000000au);
+OXA_SER_DEFINE(bintest::Scheduled, "Scheduled",
+               OXA_SER_DESCRIBED_PTR(schedule, oxa::scheduler::ScheduleBase::kSerId));
 OXA_SER_DECLARE(bintest::Arrays, 0x10000009u);
 OXA_SER_DEFINE(bintest::Arrays, "Arrays", OXA_SER_FIELD(numbers), OXA_SER_FIELD(pair),
                OXA_SER_OPTIONAL_CODE(stamp, oxa::sertype::kInt32));
@@ -422,6 +430,38 @@ TEST_F(BinarySerializerTest, UnknownObjectInTheLastFieldIsSkipped) {
     EXPECT_EQ(env.Read(bytes, &back, d, flags, &consumed), 0) << flags;
     EXPECT_EQ(consumed, bytes.size()) << flags;
     EXPECT_TRUE(back.next.empty()) << flags;
+  }
+}
+
+// A polymorphic member read from a stream takes only its declared type or a type derived
+// from it; the stream cannot make the reader hand out an object of an unrelated type.
+TEST_F(BinarySerializerTest, PolymorphicMemberTakesOnlyItsDeclaredFamily) {
+  const oxa::SerObjDescriptor* d = oxa::GetSerDescriptor<bintest::Scheduled>();
+  oxa::scheduler::WeeklySchedule weekly;
+  weekly.weekDays = 3;
+  oxa::scheduler::ScheduleBase base;
+  ThreadManagerSettings unrelated{2, 3};
+  const struct {
+    void* object;
+    const oxa::SerObjDescriptor* descriptor;
+    oxa::result_t expected;
+  } cases[] = {
+      {&weekly, oxa::GetSerDescriptor<oxa::scheduler::WeeklySchedule>(), oxa::sOk},
+      {&base, oxa::GetSerDescriptor<oxa::scheduler::ScheduleBase>(), oxa::sOk},
+      {&unrelated, oxa::GetSerDescriptor<ThreadManagerSettings>(), oxa::eNotMatched},
+  };
+  for (const auto& c : cases) {
+    bintest::Scheduled s;
+    s.schedule.assign(oxa::anydescrptr_t(c.object, c.descriptor, nullptr), &env.allocator);
+    const Bytes bytes = env.Write(&s, d);
+    ASSERT_FALSE(bytes.empty()) << c.descriptor->name;
+    bintest::Scheduled back;
+    EXPECT_EQ(env.Read(bytes, &back, d), c.expected) << c.descriptor->name;
+    if (c.expected == oxa::sOk) {
+      EXPECT_EQ(back.schedule.descriptor(), c.descriptor) << c.descriptor->name;
+    } else {
+      EXPECT_TRUE(back.schedule.empty()) << c.descriptor->name;
+    }
   }
 }
 

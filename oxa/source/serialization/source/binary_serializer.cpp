@@ -554,7 +554,7 @@ result_t BinarySerializer::WriteNested(SerializationContext& ctx, const char*, s
   return WriteStructFields(child, descriptor, object, 1, &count);
 }
 
-result_t BinarySerializer::ReadNested(SerializationContext& ctx, const char*, std::uint32_t, void** object,
+result_t BinarySerializer::ReadNested(SerializationContext& ctx, const char*, std::uint32_t code, void** object,
                                       const SerObjDescriptor** descriptor, int kind) {
   CallState& st = State(ctx);
   BinaryReadCursor& in = *st.in;
@@ -583,6 +583,9 @@ result_t BinarySerializer::ReadNested(SerializationContext& ctx, const char*, st
     if (*object) {
       if (!*descriptor || (*descriptor)->serId != id) return eNotMatched;
     } else {
+      // The stream names the object's type: it must be the declared type or derive from
+      // it, or the caller would receive an object of a type it does not expect.
+      if (code != sertype::kAnyDescribed && !IsSameOrDerived(found, code)) return eNotMatched;
       *descriptor = found;
     }
   } else if (!*descriptor) {

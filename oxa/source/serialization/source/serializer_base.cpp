@@ -118,6 +118,25 @@ const SerFieldDescriptor* SerializerBase::FindFlaggedField(const SerObjDescripto
   return nullptr;
 }
 
+bool SerializerBase::IsSameOrDerived(const SerObjDescriptor* descriptor, std::uint32_t serId) {
+  // Bounded so that a descriptor naming itself as its base cannot loop.
+  for (int depth = 0; descriptor && depth < 64; ++depth) {
+    if (descriptor->serId == serId) return true;
+    const SerFieldDescriptor* base = nullptr;
+    for (const SerFieldDescriptor* f = descriptor->fields; f && !f->IsEnd(); ++f) {
+      if (f->StructKind() == serflag::kBaseStruct) {
+        base = f;
+        break;
+      }
+    }
+    if (!base) return false;
+    const SerObjDescriptor* next = base->CachedDescriptor();
+    if (!next && GetMetaInfo(base->type, &next) < 0) return false;
+    descriptor = next;
+  }
+  return false;
+}
+
 void SerializerBase::DisposeObject(void* object, const SerObjDescriptor* descriptor) noexcept {
   if (!object) return;
   try {

@@ -219,25 +219,6 @@ result_t StorageSerializer::ReadObjectFrom(SerializationContext& ctx, IStorage* 
   return ReadObject(child, object, descriptor);
 }
 
-bool StorageSerializer::IsSameOrDerived(const SerObjDescriptor* descriptor, std::uint32_t serId) {
-  // Bounded so that a descriptor naming itself as its base cannot loop.
-  for (int depth = 0; descriptor && depth < 64; ++depth) {
-    if (descriptor->serId == serId) return true;
-    const SerFieldDescriptor* base = nullptr;
-    for (const SerFieldDescriptor* f = descriptor->fields; f && !f->IsEnd(); ++f) {
-      if (f->StructKind() == serflag::kBaseStruct) {
-        base = f;
-        break;
-      }
-    }
-    if (!base) return false;
-    const SerObjDescriptor* next = base->CachedDescriptor();
-    if (!next && GetMetaInfo(base->type, &next) < 0) return false;
-    descriptor = next;
-  }
-  return false;
-}
-
 result_t StorageSerializer::WriteNested(SerializationContext& ctx, const char* name, std::uint32_t,
                                         const void* object, const SerObjDescriptor* descriptor, int kind) {
   objptr_t<IStorage> child;

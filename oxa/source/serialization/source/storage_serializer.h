@@ -83,8 +83,6 @@ class StorageSerializer : public IStorageSerializer,
   // declared: the serialization id that the field declares (1: any described type).
   result_t ReadObjectFrom(SerializationContext& ctx, IStorage* node, void** object,
                           const SerObjDescriptor** descriptor, int kind, bool named, std::uint32_t declared);
-  // True when descriptor is the structure serId or has it among its base structures.
-  bool IsSameOrDerived(const SerObjDescriptor* descriptor, std::uint32_t serId);
   result_t ReadHolder(SerializationContext& ctx, IStorage* node, anydescrptr_holder_t* holder, std::uint32_t code);
 };
 
