@@ -180,6 +180,28 @@ TEST_F(JsonStorageTest, IntegerTextThatOverflowsItsKindIsRefused) {
   }
 }
 
+// A double is read in the "C" locale after leading whitespace, text after the number
+// ignored, as the XML storage reads it; words that are no decimal number are refused.
+TEST_F(JsonStorageTest, DoubleTextReadsAsADecimalNumber) {
+  struct Case {
+    const char* json;
+    double expected;
+    result_t result;
+  };
+  const Case cases[] = {
+      {"-0.5e3", -500.0, 0},        {"\" 2.5\"", 2.5, 0},       {"\"1.5 x\"", 1.5, 0},
+      {"+2.5", 2.5, 0},             {"1.0000000000000001e-01", 0.1, 0},
+      {"nan", 7.0, oxa::eUnexpected}, {"inf", 7.0, oxa::eUnexpected}, {"1e999", 7.0, oxa::eUnexpected},
+      {"+-1", 7.0, oxa::eUnexpected}, {"\"\"", 7.0, oxa::eUnexpected},
+  };
+  for (const Case& c : cases) {
+    auto root = Load(std::string("{\"v\":") + c.json + "}");
+    variant_t v(7.0);
+    EXPECT_EQ(root->GetValue("v", &v, nullptr), c.result) << c.json;
+    EXPECT_EQ(v.get<double>(), c.expected) << c.json;
+  }
+}
+
 TEST_F(JsonStorageTest, EmptyVariantTakesTheKindTheTextSuggests) {
   struct Case {
     const char* json;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "double_text.h"
 #include "oxa/rtl/datetime.h"
 #include "oxa/rtl/text_conversion.h"
 
@@ -36,13 +37,6 @@ void AppendSigned(string8_t* text, std::int64_t value) {
   const bool negative = value < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   AppendDecimal(text, magnitude, negative);
-}
-
-void AppendDouble(string8_t* text, double value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16);
-  (void)ec;
-  text->append(buffer, static_cast<std::uint32_t>(end - buffer));
 }
 
 void AppendHex(string8_t* text, const std::uint8_t* begin, const std::uint8_t* end) {
@@ -121,21 +115,6 @@ result_t ParseInteger(const char* t, std::uint32_t n, bool isSigned, unsigned bi
     value = value * 10 + digit;
   }
   *out = negative ? 0 - value : value;
-  return sOk;
-}
-
-// A floating-point number in the "C" locale after leading whitespace; trailing text is
-// ignored.
-result_t ParseDouble(const char* p, const char* end, double* out) {
-  while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-  if (p != end && *p == '+') {
-    ++p;
-    if (p != end && *p == '-') return eUnexpected;
-  }
-  double value = 0;
-  const auto [next, ec] = std::from_chars(p, end, value, std::chars_format::general);
-  if (ec != std::errc() || next == p) return eUnexpected;
-  *out = value;
   return sOk;
 }
 
@@ -259,7 +238,11 @@ result_t JsonTextFromVariant(const variant_t& value, string8_t* text, bool* isSt
     case variant_t::vtUInt16: AppendDecimal(text, *static_cast<const std::uint16_t*>(p), false); return sOk;
     case variant_t::vtUInt32: AppendDecimal(text, *static_cast<const std::uint32_t*>(p), false); return sOk;
     case variant_t::vtUInt64: AppendDecimal(text, *static_cast<const std::uint64_t*>(p), false); return sOk;
-    case variant_t::vtDouble: AppendDouble(text, *static_cast<const double*>(p)); return sOk;
+    case variant_t::vtDouble: {
+      const std::string digits = FormatDouble(*static_cast<const double*>(p));
+      text->append(digits.data(), static_cast<std::uint32_t>(digits.size()));
+      return sOk;
+    }
     case variant_t::vtDateTime:
       *isString = true;
       return AppendDateTime(text, *static_cast<const std::int64_t*>(p));
@@ -315,8 +298,7 @@ result_t JsonTextToVariant(const char* t, std::uint32_t n, bool isString, varian
     case variant_t::vtUInt64: return StoreInteger<std::uint64_t>(value, t, n);
     case variant_t::vtDouble: {
       double d = 0;
-      const result_t r = ParseDouble(t, end, &d);
-      if (r < 0) return r;
+      if (!ParseDouble(std::string_view(t, n), &d)) return eUnexpected;
       Store(value, d);
       return sOk;
     }

@@ -4,9 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <locale>
-#include <sstream>
 
+#include "double_text.h"
 #include "oxa/rtl/exception.h"
 #include "oxa/rtl/text_conversion.h"
 
@@ -88,25 +87,6 @@ std::string MapName(const char* name) {
   const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
   if (letter) return std::string(name);
   return std::string(kItemPrefix) + name;
-}
-
-std::string FormatDouble(double value) {
-  std::ostringstream s;
-  s.imbue(std::locale::classic());
-  s.setf(std::ios::scientific, std::ios::floatfield);
-  s.precision(16);
-  s << value;
-  return s.str();
-}
-
-bool ParseDouble(const char* text, double* out) {
-  std::istringstream s{std::string(text)};
-  s.imbue(std::locale::classic());
-  double v = 0;
-  s >> v;
-  if (s.fail() || s.bad()) return false;
-  *out = v;
-  return true;
 }
 
 result_t FormatValue(const types::variant_t& value, std::string& text) {

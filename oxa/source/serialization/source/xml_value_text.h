@@ -43,9 +43,4 @@ result_t FormatValue(const types::variant_t& value, std::string& text);
 // 0x8000005d when the text does not convert (value untouched).
 result_t ParseValue(const char* text, types::variant_t* value);
 
-// Floating-point text of the serializers: "C" locale, scientific notation, 16 digits after
-// the point (1 -> 1.0000000000000000e+00); reading ignores trailing characters.
-std::string FormatDouble(double value);
-bool ParseDouble(const char* text, double* out);
-
 }  // namespace oxa::services::xml
