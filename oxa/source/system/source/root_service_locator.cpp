@@ -18,7 +18,6 @@
 #include "oxa/rtl/exception.h"
 #include "oxa/rtl/exception_handling.h"
 #include "oxa/rtl/object_client.h"
-#include "oxa/rtl/posix_result.h"
 #include "oxa/rtl/trace_stream.h"
 #include "oxa/system/sync/lock_traits.h"
 #include "oxa/thread_manager_settings.h"
@@ -108,7 +107,6 @@ RootServiceLocator::~RootServiceLocator() {
   m_factoryRegistry.Clear();
   std::vector<IServiceLocator*> chained;
   chained.swap(m_chained);
-  if (m_chainedLockReady) pthread_rwlock_destroy(&m_chainedLock);
   for (IServiceLocator* locator : chained) locator->Release();
   m_threadManager.reset();
   m_tracer.reset();
@@ -117,9 +115,7 @@ RootServiceLocator::~RootServiceLocator() {
 
 result_t RootServiceLocator::FinishConstruction() {
   try {
-    const int error = pthread_rwlock_init(&m_chainedLock, nullptr);
-    Check(posix::ResultFromErrno(error), 66);
-    m_chainedLockReady = true;
+    Check(m_chainedLock.Init(), 66);
     Check(m_metaInfoRegistrar.Init(), 79);
 
     if (m_parent) {
@@ -147,7 +143,7 @@ result_t RootServiceLocator::FinishConstruction() {
     const result_t r = ResultFromCurrentException();
     // The services made so far hold references to this locator; they must go now, or the
     // failed locator would never be destroyed.
-    if (m_chainedLockReady) Shutdown();
+    if (m_chainedLock.ready()) Shutdown();
     return r;
   }
 }
@@ -168,7 +164,7 @@ result_t RootServiceLocator::StartServices() {
     objptr_t<IThreadManager> manager;
     r = construct->QueryInterface(iid_of<IThreadManager>, manager.receive());
     if (r < 0) return r;
-    sync::ScopedWriteLock guard(m_chainedLock);
+    sync::ScopedWriteLock guard(m_chainedLock.native());
     m_threadManager = std::move(manager);
   }
 
@@ -245,7 +241,7 @@ result_t RootServiceLocator::EnsureTimer() {
 }
 
 objptr_t<IObject> RootServiceLocator::HeldMember(iid_t iid) {
-  sync::ScopedReadLock guard(m_chainedLock);
+  sync::ScopedReadLock guard(m_chainedLock.native());
   if (iid == iid_of<ITracer>) return objptr_t<IObject>(m_tracer.get());
   return objptr_t<IObject>(m_threadManager.get());
 }
@@ -302,7 +298,7 @@ result_t RootServiceLocator::GetInterface(iid_t iid, clsid_t clsid, void** out) 
   }
 
   {
-    sync::ScopedReadLock guard(m_chainedLock);
+    sync::ScopedReadLock guard(m_chainedLock.native());
     r = eNoInterface;
     for (IServiceLocator* locator : m_chained) {
       r = locator->GetInterface(iid, clsid, out);
@@ -319,7 +315,7 @@ result_t RootServiceLocator::Add(IServiceLocator* locator) {
   if (!locator) return CheckFailed(160);
   if (State() > kRunning) return eInvalidState;
   try {
-    sync::ScopedWriteLock guard(m_chainedLock);
+    sync::ScopedWriteLock guard(m_chainedLock.native());
     if (std::find(m_chained.begin(), m_chained.end(), locator) != m_chained.end())
       return eAlreadyDone;
     m_chained.push_back(locator);
@@ -336,7 +332,7 @@ result_t RootServiceLocator::Remove(IServiceLocator* locator) {
   try {
     std::size_t removed = 0;
     {
-      sync::ScopedWriteLock guard(m_chainedLock);
+      sync::ScopedWriteLock guard(m_chainedLock.native());
       auto kept = std::remove(m_chained.begin(), m_chained.end(), locator);
       removed = static_cast<std::size_t>(m_chained.end() - kept);
       m_chained.erase(kept, m_chained.end());
@@ -359,7 +355,7 @@ result_t RootServiceLocator::Shutdown() {
     m_state.store(kReleasingServices, std::memory_order_release);
     std::vector<IServiceLocator*> chained;
     {
-      sync::ScopedWriteLock guard(m_chainedLock);
+      sync::ScopedWriteLock guard(m_chainedLock.native());
       chained.swap(m_chained);
     }
     for (IServiceLocator* locator : chained) locator->Release();
@@ -380,7 +376,7 @@ result_t RootServiceLocator::Shutdown() {
     objptr_t<IThreadManager> manager;
     objptr_t<ITracer> tracer;
     {
-      sync::ScopedWriteLock guard(m_chainedLock);
+      sync::ScopedWriteLock guard(m_chainedLock.native());
       manager = std::move(m_threadManager);
       tracer = std::move(m_tracer);
     }

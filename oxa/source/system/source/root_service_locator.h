@@ -4,8 +4,6 @@
 // it and register their own services in it.
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "oxa/rtl/service_strategy.h"
 #include "oxa/serialization/serobj_sync_registrar.h"
 #include "oxa/system/sync/recursive_mutex.h"
+#include "oxa/system/sync/rw_lock.h"
 #include "class_id_tables.h"
 #include "ps_factory_registry.h"
 #include "root_factory_registry.h"
@@ -86,8 +85,7 @@ class RootServiceLocator : public IServiceLocator,
   objptr_t<ITracer> m_tracer;
   objptr_t<IThreadManager> m_threadManager;
   std::vector<IServiceLocator*> m_chained;  // one reference each, in order of addition
-  pthread_rwlock_t m_chainedLock{};
-  bool m_chainedLockReady = false;
+  sync::RwLock m_chainedLock;  // guards m_chained; made by FinishConstruction
   std::atomic<std::int32_t> m_timerState{0};  // 0 not tried, 1 created, 2 failed
   sync::RecursiveMutex m_timerMutex;
   std::atomic<std::int32_t> m_state{kConstructed};
