@@ -27,7 +27,7 @@ class HostResolverTest : public ::testing::Test {
     ASSERT_EQ(oxa::sOk, classFactory->CreateInstance(&locator, oxa::iid_of<dns_client::IHostResolver3>,
                                                      resolver.receive()));
   }
-  oxa::AutoObject<FakeLocator> locator;
+  FakeLocator locator;
   oxa::objptr_t<dns_client::IHostResolver3> resolver;
 };
 
@@ -39,7 +39,7 @@ TEST_F(HostResolverTest, NumericHostComesBackOnceThroughEveryOperation) {
   ASSERT_EQ(oxa::sOk, resolver->Resolve(oxa::string8_t("10.0.0.1"), list, 1));
   ASSERT_EQ(oxa::sOk, resolver->Resolve(oxa::string8_t("::1"), 7u, list));
   EXPECT_EQ((std::vector<std::string>{"10.0.0.1", "::1"}), Texts(list));
-  EXPECT_EQ(1, locator.tracer.Count("dnsclnt\t+++ Resolved address is: ::1", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "dnsclnt\t+++ Resolved address is: ::1", 700));
 }
 
 TEST_F(HostResolverTest, LocalhostAgainstAListThatHoldsItAlready) {
@@ -58,7 +58,7 @@ TEST_F(HostResolverTest, UnresolvableNameAddsNothing) {
   const oxa::result_t r = resolver->Resolve(oxa::string8_t("no-such-host.invalid"), list);
   EXPECT_LT(r, 0);
   EXPECT_EQ(std::vector<std::string>{"kept"}, Texts(list));
-  EXPECT_EQ(1, locator.tracer.Count("dnsclnt\tgetaddrinfo() failed: ", 300));
+  EXPECT_EQ(1, Count(locator.tracer, "dnsclnt\tgetaddrinfo() failed: ", 300));
 }
 
 TEST_F(HostResolverTest, FacesAndLifeTraces) {
@@ -69,8 +69,8 @@ TEST_F(HostResolverTest, FacesAndLifeTraces) {
   oxa::objptr_t<oxa::IObject> none;
   EXPECT_EQ(oxa::eNoInterface, resolver->QueryInterface(0x12345678u, none.receive()));
   resolver = nullptr;
-  EXPECT_EQ(1, locator.tracer.Count("dnsclnt\tHostResolver::HostResolver: 0x", 700));
-  EXPECT_EQ(1, locator.tracer.Count("dnsclnt\tHostResolver::~HostResolver: 0x", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "dnsclnt\tHostResolver::HostResolver: 0x", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "dnsclnt\tHostResolver::~HostResolver: 0x", 700));
   EXPECT_EQ(0, locator.allocator.live.load());
   oxa::IObjectFactory* factory = reinterpret_cast<oxa::IObjectFactory*>(1);
   EXPECT_EQ(oxa::eNotImplemented, dns_client::GetObjectFactory(&locator, 0x1u, &factory));

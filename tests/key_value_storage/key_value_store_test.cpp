@@ -131,9 +131,9 @@ TEST_F(KeyValueStoreTest, OutcomesAndResultCodes) {
     row_id_t id = -1;
     EXPECT_EQ(c.result, c.call(*storage, scratch, id)) << c.name;
     EXPECT_EQ(c.id, id) << c.name;
-    EXPECT_EQ(c.traced ? 1 : 0, locator.tracer.CountAtLevel(300)) << c.name;
+    EXPECT_EQ(c.traced ? 1 : 0, CountAtLevel(locator.tracer, 300)) << c.name;
     if (c.traced) {
-      EXPECT_EQ(1, locator.tracer.Count("kv_st\t", 300)) << c.name;
+      EXPECT_EQ(1, Count(locator.tracer, "kv_st\t", 300)) << c.name;
     }
     byte_vector_t value;
     row_id_t found = 0;

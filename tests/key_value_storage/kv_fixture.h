@@ -1,14 +1,13 @@
-// Fakes and helpers of the key-value storage tests: a locator with a counting allocator and
-// a tracer that records every line with its level, a temporary folder, byte helpers and a
-// runner of the stock sqlite3 command-line tool.
+// Helpers of the key-value storage tests: the shared test locator with services by class
+// id, counts of traced lines, byte helpers and a runner of the stock sqlite3 command-line
+// tool.
 #pragma once
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,136 +18,41 @@
 #include <vector>
 
 #include "data_storage/iindexed_key_value_storage.h"
-#include "oxa/iallocator.h"
-#include "oxa/iservice_locator.h"
-#include "oxa/itracer.h"
-#include "oxa/rtl/object.h"
 #include "oxa/rtl/string.h"
+#include "support/service_locator.h"
+#include "support/temp_folder.h"
 
 namespace kv_test {
 
-class CountingAllocator : public oxa::IAllocator, public oxa::ObjectRootEx<oxa::NoServiceStrategy> {
+// The shared test locator (counting allocator, recording tracer) that also serves the
+// services a test registers under (interface id, class id).
+class FakeLocator : public oxa::test::ServiceLocator {
  public:
-  using interfaces = oxa::interface_list<oxa::IAllocator>;
-  void* Allocate(std::uint32_t size) override {
-    if (fail.load()) return nullptr;
-    ++live;
-    return std::malloc(size);
-  }
-  void* Reallocate(void* p, std::uint32_t size) override { return std::realloc(p, size); }
-  void Free(void* p) override {
-    if (p) --live;
-    std::free(p);
-  }
-  std::atomic<int> live{0};
-  std::atomic<bool> fail{false};
-};
-
-struct TraceLine {
-  std::uint32_t level;
-  std::string text;
-};
-
-// Accepts every level and keeps the lines.
-class RecordingTracer : public oxa::ITracer, public oxa::ObjectRootEx<oxa::NoServiceStrategy> {
- public:
-  using interfaces = oxa::interface_list<oxa::ITracer>;
-  oxa::result_t CreateMessage(TraceLevel level, char** buffer, std::uint32_t size) override {
-    // The level travels in a header in front of the buffer handed out.
-    char* block = static_cast<char*>(*buffer ? std::realloc(*buffer - sizeof(std::uint32_t), size + 4)
-                                             : std::malloc(size + 4));
-    if (!*buffer) std::memcpy(block, &level, sizeof(level));
-    *buffer = block + sizeof(std::uint32_t);
-    return oxa::sOk;
-  }
-  oxa::result_t WriteMessage(char* buffer, std::int32_t length) override {
-    char* block = buffer - sizeof(std::uint32_t);
-    std::uint32_t level;
-    std::memcpy(&level, block, sizeof(level));
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_lines.push_back({level, length < 0 ? std::string(buffer) : std::string(buffer, length)});
-    }
-    std::free(block);
-    return oxa::sOk;
-  }
-  std::vector<TraceLine> Lines() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lines;
-  }
-  // Lines that contain text (at level, when given).
-  int Count(const std::string& text, std::uint32_t level = 0) {
-    int n = 0;
-    for (const auto& line : Lines())
-      if (line.text.find(text) != std::string::npos && (level == 0 || line.level == level)) ++n;
-    return n;
-  }
-  int CountAtLevel(std::uint32_t level) {
-    int n = 0;
-    for (const auto& line : Lines())
-      if (line.level == level) ++n;
-    return n;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lines.clear();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<TraceLine> m_lines;
-};
-
-// Serves the allocator, the tracer and any service the test registers under (iid, clsid).
-class FakeLocator : public oxa::IServiceLocator, public oxa::ObjectRootEx<oxa::NoServiceStrategy> {
- public:
-  using interfaces = oxa::interface_list<oxa::IServiceLocator>;
   oxa::result_t GetInterface(oxa::iid_t iid, oxa::clsid_t clsid, void** out) override {
-    if (iid == oxa::iid_of<oxa::IAllocator>) return allocator.QueryInterface(iid, out);
-    if (iid == oxa::iid_of<oxa::ITracer>) return tracer.QueryInterface(iid, out);
-    auto it = services.find({iid, clsid});
-    if (it != services.end()) return it->second->QueryInterface(iid, out);
-    *out = nullptr;
-    return oxa::eNoInterface;
+    auto it = servicesByClass.find({iid, clsid});
+    if (it != servicesByClass.end()) return it->second->QueryInterface(iid, out);
+    return ServiceLocator::GetInterface(iid, clsid, out);
   }
-  oxa::AutoObject<CountingAllocator> allocator;
-  oxa::AutoObject<RecordingTracer> tracer;
-  std::map<std::pair<oxa::iid_t, oxa::clsid_t>, oxa::IObject*> services;
+  // Not referenced: the test keeps them alive.
+  std::map<std::pair<oxa::iid_t, oxa::clsid_t>, oxa::IObject*> servicesByClass;
 };
 
-// A fresh folder under the temporary folder, removed with what it holds.
-class TempFolder {
- public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kv_test_XXXXXX";
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempFolder() { Remove(path); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string File(const std::string& name) const { return path + "/" + name; }
+using oxa::test::TempFolder;
 
-  std::string path;
+// Lines of tracer that contain text (at level, when given).
+inline int Count(oxa::test::RecordingTracer& tracer, const std::string& text, std::uint32_t level = 0) {
+  std::lock_guard<std::mutex> lock(tracer.mutex);
+  int n = 0;
+  for (std::size_t i = 0; i < tracer.lines.size(); ++i)
+    if (tracer.lines[i].find(text) != std::string::npos && (level == 0 || tracer.lineLevels[i] == level)) ++n;
+  return n;
+}
 
-  static void Remove(const std::string& p) {
-    if (p.empty()) return;
-    ::chmod(p.c_str(), 0700);
-    if (DIR* d = ::opendir(p.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const std::string child = p + "/" + e->d_name;
-        struct stat st;
-        if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-          Remove(child);
-        else
-          ::unlink(child.c_str());
-      }
-      ::closedir(d);
-    }
-    ::rmdir(p.c_str());
-  }
-};
+// Lines of tracer written at level.
+inline int CountAtLevel(oxa::test::RecordingTracer& tracer, std::uint32_t level) {
+  std::lock_guard<std::mutex> lock(tracer.mutex);
+  return static_cast<int>(std::count(tracer.lineLevels.begin(), tracer.lineLevels.end(), level));
+}
 
 inline oxa::string16_t U16(const std::string& text) {
   oxa::string16_t out;

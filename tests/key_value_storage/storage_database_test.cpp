@@ -45,10 +45,10 @@ TEST_F(StorageDatabaseTest, FileHasTheSchemaWalModeAndOwnerOnlyPermissions) {
 TEST_F(StorageDatabaseTest, OpenFailuresGiveTheirCodes) {
   // A missing folder: SQLite cannot open the file (14), traced before the failure.
   Open(folder.File("missing/store.kvdb"), oxa::eFail);
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tFailed to open DB: " + folder.File("missing/store.kvdb") +
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tFailed to open DB: " + folder.File("missing/store.kvdb") +
                                         "; SQLite returned 14",
                                     300));
-  EXPECT_EQ(1, locator.tracer.Count("SQLite error: 14, ", 300));
+  EXPECT_EQ(1, Count(locator.tracer, "SQLite error: 14, ", 300));
 
   // Not a database: found while the schema is created.
   const std::string junk = folder.File("junk.kvdb");
@@ -79,15 +79,15 @@ TEST_F(StorageDatabaseTest, JournalModeFollowsChangesAndInMemoryCopies) {
   }
   ASSERT_EQ(oxa::sOk, manager->GetJournalMode(U16(path), readOnly));
   EXPECT_FALSE(readOnly);
-  EXPECT_EQ(1, locator.tracer.Count("is not read-only", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "is not read-only", 700));
   ASSERT_EQ(oxa::sOk, manager->ChangeJournalMode(U16(path), true));
   ASSERT_EQ(oxa::sOk, manager->GetJournalMode(U16(path), readOnly));
   EXPECT_TRUE(readOnly);
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCurrent mode for \"" + path + "\" is read-only", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCurrent mode for \"" + path + "\" is read-only", 700));
   ASSERT_EQ(oxa::sOk, manager->ChangeJournalMode(U16(path), false));
-  EXPECT_EQ(2, locator.tracer.Count("kv_st\tChanging journal mode for storage \"" + path + "\"", 600));
-  EXPECT_EQ(2, locator.tracer.Count("kv_st\tJournal mode has been changed for \"" + path + "\"", 700));
-  EXPECT_EQ(2, locator.tracer.Count("kv_st\tGetting journal mode for storage \"" + path + "\"", 600));
+  EXPECT_EQ(2, Count(locator.tracer, "kv_st\tChanging journal mode for storage \"" + path + "\"", 600));
+  EXPECT_EQ(2, Count(locator.tracer, "kv_st\tJournal mode has been changed for \"" + path + "\"", 700));
+  EXPECT_EQ(2, Count(locator.tracer, "kv_st\tGetting journal mode for storage \"" + path + "\"", 600));
 
   // The in-memory copy holds the file's rows, writes stay in memory, the file is left in
   // DELETE mode; the next Open sets WAL again.
@@ -100,8 +100,8 @@ TEST_F(StorageDatabaseTest, JournalModeFollowsChangesAndInMemoryCopies) {
     EXPECT_EQ("1", Text(value));
     ASSERT_EQ(oxa::sOk, memory->Insert(Bytes("b"), Bytes("2"), id));
   }
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreating storage in memory based on \"" + path + "\"", 600));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreate in memory succeeded for base \"" + path + "\"", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreating storage in memory based on \"" + path + "\"", 600));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreate in memory succeeded for base \"" + path + "\"", 700));
   ASSERT_EQ(oxa::sOk, manager->GetJournalMode(U16(path), readOnly));
   EXPECT_TRUE(readOnly);
   {
@@ -196,7 +196,7 @@ TEST_F(StorageDatabaseTest, SharedCacheWaitEndsWithAResultCode) {
   row_id_t id;
   ASSERT_EQ(oxa::sOk, first->Insert(Bytes("a"), Bytes("1"), id));
   EXPECT_EQ(oxa::eUnexpected, second->Insert(Bytes("b"), Bytes("2"), id));
-  EXPECT_EQ(1, locator.tracer.Count("SQLite step timeout", 300));
+  EXPECT_EQ(1, Count(locator.tracer, "SQLite step timeout", 300));
   ASSERT_EQ(oxa::sOk, transaction->Commit());
   // The failed store is usable afterwards.
   EXPECT_EQ(oxa::sOk, second->Insert(Bytes("b"), Bytes("2"), id));

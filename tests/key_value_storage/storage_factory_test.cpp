@@ -73,9 +73,9 @@ TEST_F(NamedFactoryTest, MissingRootIsCreatedOwnerOnlyAndDeleteNeverCreatesIt) {
   ::umask(previous);
   for (const std::string made : {"a", "a/b", "a/b/stores"}) EXPECT_EQ(0700u, FileMode(folder.File(made))) << made;
   EXPECT_EQ(0600u, FileMode(root + "/settings.kvdb"));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreating storage \"settings\"", 600));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreate succeeded for \"" + root + "/settings.kvdb\"", 700));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tConstruct: " + root, 800));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreating storage \"settings\"", 600));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreate succeeded for \"" + root + "/settings.kvdb\"", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tConstruct: " + root, 800));
 }
 
 TEST_F(NamedFactoryTest, RootThatIsAFileFailsWhenOpening) {
@@ -99,15 +99,15 @@ TEST_F(NamedFactoryTest, DeleteRemovesTheCompanionsAndTracesTheFullPath) {
     ASSERT_EQ(oxa::sOk, named->DeleteStorage(U16("s")));  // also while it is open
   }
   for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_FALSE(Exists(file + suffix)) << suffix;
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tDeleting storage \"s\"", 600));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tDelete succeeded for \"" + file + "\"", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tDeleting storage \"s\"", 600));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tDelete succeeded for \"" + file + "\"", 700));
 
   // Absent: "not found" at level 700, no exception line.
   locator.tracer.Clear();
   std::ofstream(file + "-wal") << "left alone";
   EXPECT_EQ(oxa::eNotFound, named->DeleteStorage(U16("s")));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tDelete failed for \"" + file + "\", not found", 700));
-  EXPECT_EQ(0, locator.tracer.CountAtLevel(300));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tDelete failed for \"" + file + "\", not found", 700));
+  EXPECT_EQ(0, CountAtLevel(locator.tracer, 300));
   EXPECT_TRUE(Exists(file + "-wal"));
 
   // A plain file without companions is removed too.
@@ -120,7 +120,7 @@ TEST_F(NamedFactoryTest, DeleteRemovesTheCompanionsAndTracesTheFullPath) {
   locator.tracer.Clear();
   ASSERT_EQ(0, ::mkdir(file.c_str(), 0700));
   EXPECT_EQ(oxa::ePlatformUnspecified, manager->DeleteStorage(U16(file)));
-  EXPECT_EQ(1, locator.tracer.Count("CheckResultFailedException", 300));
+  EXPECT_EQ(1, Count(locator.tracer, "CheckResultFailedException", 300));
 }
 
 TEST_F(NamedFactoryTest, NamesThatLeadOutOfTheRootAreRefused) {
@@ -149,7 +149,7 @@ TEST_F(NamedFactoryTest, SettingsAreReplacedAndRead) {
   IndexedKeyValueStorageFactorySettings settings;
   settings.storagesRootPath = U16(folder.File("second"));
   ASSERT_EQ(oxa::sOk, settingsFace->SetSettings(settings));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tSetSettings: " + folder.File("second"), 800));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tSetSettings: " + folder.File("second"), 800));
   IndexedKeyValueStorageFactorySettings read;
   ASSERT_EQ(oxa::sOk, settingsFace->GetSettings(read));
   EXPECT_EQ(settings.storagesRootPath, read.storagesRootPath);
@@ -173,8 +173,8 @@ TEST_F(NamedFactoryTest, ProtectedFactoryLimitsTheRootToItsOwner) {
   oxa::objptr_t<IIndexedKeyValueStorage> none;
   EXPECT_EQ(oxa::eFileNotFound, emptyRoot->CreateStorage(U16("s"), none.receive_typed()));
   EXPECT_FALSE(none);
-  EXPECT_EQ(1, locator.tracer.Count("SystemErrorWithLastError", 300));
-  EXPECT_EQ(1, locator.tracer.Count("(sys error: 2)", 300));
+  EXPECT_EQ(1, Count(locator.tracer, "SystemErrorWithLastError", 300));
+  EXPECT_EQ(1, Count(locator.tracer, "(sys error: 2)", 300));
 }
 
 TEST_F(NamedFactoryTest, ClassTableAndInterfaces) {
@@ -221,7 +221,7 @@ class DataSourceTest : public StoreFixture {
 };
 
 TEST_F(DataSourceTest, KindsReachTheirFactories) {
-  locator.services[{oxa::iid_of<data_storage::IKeyValueStorageFactory>, 0}] = factory.get();
+  locator.servicesByClass[{oxa::iid_of<data_storage::IKeyValueStorageFactory>, 0}] = factory.get();
 
   // Plain: the name is a file path, opened (and created) through CreateStorage.
   auto plain = Source(path, 0);
@@ -230,11 +230,11 @@ TEST_F(DataSourceTest, KindsReachTheirFactories) {
   data_storage::row_id_t id;
   ASSERT_EQ(oxa::sOk, storage->Insert(Bytes("k"), Bytes("v"), id));
   storage = nullptr;
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreating data source \"" + path + "\"", 600));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreate data source succeeded for \"" + path + "\"", 700));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreating storage for data source \"" + path + "\"", 600));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreate storage succeeded for \"" + path + "\"", 700));
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\tCreate succeeded for \"" + path + "\"", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreating data source \"" + path + "\"", 600));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreate data source succeeded for \"" + path + "\"", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreating storage for data source \"" + path + "\"", 600));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreate storage succeeded for \"" + path + "\"", 700));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\tCreate succeeded for \"" + path + "\"", 700));
 
   // Flags 3: the in-memory kind wins; a missing file fails and hands nothing out.
   auto memory = Source(path, 3);
@@ -261,14 +261,14 @@ TEST_F(DataSourceTest, KindsReachTheirFactories) {
   IndexedKeyValueStorageFactorySettings settings;
   settings.storagesRootPath = U16(folder.File("protected"));
   ASSERT_EQ(oxa::sOk, constructor->Construct(settings));
-  locator.services[{oxa::iid_of<IIndexedKeyValueStorageFactory>,
+  locator.servicesByClass[{oxa::iid_of<IIndexedKeyValueStorageFactory>,
                     data_storage::kClsidProtectedKeyValueStorageFactoryWithSettings}] = named.get();
   auto protectedSource = Source("named", 2);
   ASSERT_EQ(oxa::sOk, protectedSource->CreateStorage(storage.receive_typed()));
   EXPECT_TRUE(Exists(folder.File("protected/named.kvdb")));
   EXPECT_EQ(0700u, FileMode(folder.File("protected")));
   storage = nullptr;
-  locator.services.clear();
+  locator.servicesByClass.clear();
 }
 
 TEST_F(DataSourceTest, LocatorWithoutAFactoryFails) {
@@ -276,7 +276,7 @@ TEST_F(DataSourceTest, LocatorWithoutAFactoryFails) {
   oxa::objptr_t<IIndexedKeyValueStorage> storage;
   EXPECT_EQ(oxa::eNoInterface, source->CreateStorage(storage.receive_typed()));
   EXPECT_FALSE(storage);
-  EXPECT_EQ(1, locator.tracer.Count("kv_st\t", 300));
+  EXPECT_EQ(1, Count(locator.tracer, "kv_st\t", 300));
   auto empty = Source("", 0);  // an empty name is accepted
   EXPECT_TRUE(empty);
 }

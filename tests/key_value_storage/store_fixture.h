@@ -32,7 +32,7 @@ class StoreFixture : public ::testing::Test {
   }
   oxa::objptr_t<data_storage::IIndexedKeyValueStorage> Open() { return Open(path); }
 
-  oxa::AutoObject<FakeLocator> locator;
+  FakeLocator locator;
   TempFolder folder;
   std::string path;
   oxa::objptr_t<data_storage::IKeyValueStorageFactory> factory;

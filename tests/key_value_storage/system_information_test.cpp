@@ -61,7 +61,7 @@ class SystemInformationTest : public ::testing::Test {
   }
   void TearDown() override { sys_info::InstallProvider(nullptr); }
 
-  oxa::AutoObject<FakeLocator> locator;
+  FakeLocator locator;
   oxa::objptr_t<ISystemInformation> info;
 };
 
@@ -169,11 +169,11 @@ TEST_F(SystemInformationTest, TextsOfEachSystemKind) {
 
 TEST_F(SystemInformationTest, ProviderTextIsUpperCased) {
   oxa::AutoObject<Provider> provider;
-  locator.services[{0x851ccf83u, 0}] = &provider;
+  locator.servicesByClass[{0x851ccf83u, 0}] = &provider;
   variant_t value;
   ASSERT_EQ(oxa::sOk, info->GetInfo(16, value));
   EXPECT_EQ("ACME-CLOUD 7", Narrow(value));
-  locator.services.clear();
+  locator.servicesByClass.clear();
 }
 
 TEST(ArchitectureParserTest, MachineTexts) {

@@ -48,7 +48,7 @@ TEST_F(TwoProcessTest, SameKeysFromTwoProcessesAreStoredOnce) {
     ::close(pipeFds[0]);
     int written = -1;
     {
-      oxa::AutoObject<FakeLocator> childLocator;
+      FakeLocator childLocator;
       oxa::objptr_t<oxa::IObjectFactory> classFactory;
       oxa::objptr_t<data_storage::IKeyValueStorageFactory> childFactory;
       oxa::objptr_t<data_storage::IIndexedKeyValueStorage> storage;
@@ -98,7 +98,7 @@ TEST_F(TwoProcessTest, LockHeldByAnotherProcessEndsInAResultCode) {
     int ok = 1;
     char go = 0;
     {
-      oxa::AutoObject<FakeLocator> childLocator;
+      FakeLocator childLocator;
       oxa::objptr_t<oxa::IObjectFactory> classFactory;
       oxa::objptr_t<data_storage::IKeyValueStorageFactory> childFactory;
       oxa::objptr_t<data_storage::IIndexedKeyValueStorage> storage;
@@ -130,7 +130,7 @@ TEST_F(TwoProcessTest, LockHeldByAnotherProcessEndsInAResultCode) {
   locator.tracer.Clear();
   row_id_t id = 0;
   EXPECT_EQ(oxa::eFail, storage->Insert(Bytes("parent"), Bytes("2"), id));
-  EXPECT_EQ(1, locator.tracer.Count("SQLite error: 5, ", 300));  // SQLITE_BUSY
+  EXPECT_EQ(1, Count(locator.tracer, "SQLite error: 5, ", 300));  // SQLITE_BUSY
 
   const char go = 1;
   ASSERT_EQ(1, ::write(toChild[1], &go, 1));
