@@ -264,6 +264,7 @@ TEST_F(SchedulerTest, ASchedulePeriodicallyDeliveredCountsItsRuns) {
   }
   EXPECT_EQ(receiver.Calls(7), 2);
   EXPECT_EQ(tracer.Count("schedule count exceeded: disabled"), 1);
+  EXPECT_EQ(tracer.Count("schedule done: {{01000000-0000-0000-0000-00000000005A}}.7"), 2);
   // A schedule set disabled never fires and stays listed.
   auto off = ExactAt(kStart + 5 * 60 * kSecond, 0x4);
   ASSERT_EQ(scheduler->SetSchedule(Id(1), 8, Holder(off)), 0);
@@ -295,6 +296,7 @@ TEST_F(SchedulerTest, AScheduleWaitsForItsMissingReceiver) {
   clock.now = kStart + 61 * kSecond;
   ASSERT_EQ(scheduler->PumpScheduleEvents(), 0);
   EXPECT_EQ(tracer.Count("schedule has no receiver: temporary disabled"), 1);
+  EXPECT_EQ(tracer.Count("schedule failed: {{01000000-0000-0000-0000-00000000005A}}.1"), 1);
   clock.now = kStart + 200 * kSecond;
   ASSERT_EQ(scheduler->PumpScheduleEvents(), 0);
   EXPECT_EQ(receiver.Calls(1), 0);

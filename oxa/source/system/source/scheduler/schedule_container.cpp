@@ -80,9 +80,9 @@ bool ScheduleContainer::Matches(const Entry& e, const guid_t& receiverId, std::u
   return (e.state & kFree) == 0 && ScheduleIdOf(e) == scheduleId && ReceiverOf(e) == receiverId;
 }
 
-void ScheduleContainer::TraceIds(detail::TraceStream& s, const Entry& e) noexcept {
+void ScheduleContainer::TraceIds(detail::TraceStream& s, const Entry& e, const char* separator) noexcept {
   WriteGuid(s, ReceiverOf(e));
-  s << "." << ScheduleIdOf(e);
+  s << separator << ScheduleIdOf(e);
 }
 
 void ScheduleContainer::MergeNearest(std::int64_t t) noexcept {
@@ -361,8 +361,9 @@ result_t ScheduleContainer::ScheduleDone(std::uint32_t index, std::int64_t deliv
   e.state = static_cast<std::uint8_t>((e.state & ~kFired) | kModified);
   e.lastDelivery = deliveryTime;
   if (SchedTrace t(m_tracer, ITracer::kInfo); t) {
-    t.s() << "schedule done: ";
-    TraceIds(t.s(), e);
+    // The braces of this line come on top of those of the receiver id.
+    t.s() << "schedule done: {";
+    TraceIds(t.s(), e, "}.");
   }
   ScheduleBase& base = BaseOf(e);
   if (base.executionCount != 0 && --base.executionCount == 0) {
@@ -387,8 +388,9 @@ result_t ScheduleContainer::ScheduleFailed(std::uint32_t index, ReceiverContaine
   Entry& e = m_entries[index];
   e.state = static_cast<std::uint8_t>(e.state & ~kFired);
   if (SchedTrace t(m_tracer, ITracer::kInfo); t) {
-    t.s() << "schedule failed: ";
-    TraceIds(t.s(), e);
+    // The braces of this line come on top of those of the receiver id.
+    t.s() << "schedule failed: {";
+    TraceIds(t.s(), e, "}.");
   }
   ScheduleBase& base = BaseOf(e);
   if ((base.flags & 0x1) == 0 && base.executionCount != 0 && --base.executionCount == 0) {

@@ -97,7 +97,7 @@ class ScheduleContainer {
   void UpdateFireTime(std::uint32_t index);
   void RecalculateFireTimes();
   bool CheckLocalTimeShift();
-  void TraceIds(detail::TraceStream& s, const Entry& e) noexcept;
+  void TraceIds(detail::TraceStream& s, const Entry& e, const char* separator = ".") noexcept;
 
   ITracer* m_tracer;
   std::int64_t m_startTime;
