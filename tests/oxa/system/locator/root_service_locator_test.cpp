@@ -395,10 +395,18 @@ TEST(ModuleClassIdTables, UnknownIdsFactoriesAndTheirCounting) {
   ASSERT_EQ(services::GetModuleObjectFactory(nullptr, kClsidTimerWithOwnThreadPool, t2.receive_typed()), sOk);
   EXPECT_EQ(t1.get(), t2.get());
 
-  for (clsid_t served : {kClsidRootServiceLocator, kClsidOxaServicePSFactoryRegistry, kClsidPSFactoryRegistry,
-                         kClsidThreadManager, kClsidThreadPool1, kClsidMemoryCacheManager, 0x16fafd30u}) {
+  // Every class id of the module's published table, in the order the tables are asked:
+  // serialization, core services, remoting, the root locator.
+  constexpr clsid_t kServed[] = {
+      0x0d08a85cu, 0x3138f78du, 0x51efb850u, 0x624d978fu, 0x6332d8fdu, 0x66053a85u, 0x79131e29u,
+      0x7bbedf0du, 0xa5fd79b7u, 0x81ac2edfu, 0x1b494082u, 0x0bd71eb0u, 0x002849bcu, 0x16fafd30u,
+      0x3d3c6b28u, 0x45d26b24u, 0x4887d3f5u, 0x50346620u, 0x50bcfefbu, 0x525425f5u, 0x59e90960u,
+      0x88130f32u, 0x9ec3658au, 0xa762e747u, 0xb493890bu, 0xc916b7e2u, 0xca52fe06u, 0xcfc85774u,
+      0xd175b2a3u, 0xd7f83506u, 0xe7e1f030u, 0xe8a0f48bu, 0x2839fb5eu, 0x27c14243u};
+  for (clsid_t served : kServed) {
     objptr_t<IObjectFactory> f;
     EXPECT_EQ(services::GetModuleObjectFactory(nullptr, served, f.receive_typed()), sOk) << std::hex << served;
+    EXPECT_NE(f.get(), nullptr) << std::hex << served;
   }
 }
 
