@@ -1,8 +1,8 @@
-#include "kv_trace.h"
+#include "trace_line.h"
 
 #include "oxa/rtl/text_conversion.h"
 
-namespace data_storage {
+namespace ostrin {
 
 std::string TraceText(const char16_t* begin, const char16_t* end) noexcept {
   std::string out;
@@ -12,4 +12,4 @@ std::string TraceText(const char16_t* begin, const char16_t* end) noexcept {
   return out;
 }
 
-}  // namespace data_storage
+}  // namespace ostrin
