@@ -16,8 +16,9 @@ struct ScheduleDescriptor {
   std::int32_t scheduleId = 0;
   // A ScheduleBase of any kind, with its own descriptor.
   anydescrptr_t schedule;
-  // Not described; belongs to the scheduler.
-  std::uint64_t cookie = 0;
+  // Not described (never stored or sent): filled by GetSchedules with the effective fire
+  // time as a date-time, all ones when the schedule has none.
+  std::uint64_t nextFireTime = 0;
 };
 
 struct ScheduleEntry {

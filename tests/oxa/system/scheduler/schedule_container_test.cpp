@@ -123,7 +123,7 @@ TEST_F(ScheduleContainerTest, AReplacedScheduleKeepsItsStartAndLastDelivery) {
   oxa::types::vector_t<ScheduleDescriptor> list;
   ASSERT_EQ(container.GetSchedules(Id(1), &list), 0);
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].cookie, static_cast<std::uint64_t>(kStart + 300 * kSecond + kEpoch));
+  EXPECT_EQ(list[0].nextFireTime, static_cast<std::uint64_t>(kStart + 300 * kSecond + kEpoch));
   EXPECT_EQ(container.GetSchedule(Id(2), 1, &copy), oxa::eNotFound);
   EXPECT_EQ(container.RemoveSchedule(Id(2), 1), 0);
 }
@@ -168,8 +168,8 @@ TEST_F(ScheduleContainerTest, RandomPostponementStaysWithinItsBound) {
   ASSERT_EQ(container.GetSchedules(Id(1), &list), 0);
   ASSERT_EQ(list.size(), 20u);
   for (const ScheduleDescriptor& d : list) {
-    EXPECT_GE(d.cookie, static_cast<std::uint64_t>(kStart + kDay + kEpoch));
-    EXPECT_LT(d.cookie, static_cast<std::uint64_t>(kStart + kDay + 60 * kSecond + kEpoch));
+    EXPECT_GE(d.nextFireTime, static_cast<std::uint64_t>(kStart + kDay + kEpoch));
+    EXPECT_LT(d.nextFireTime, static_cast<std::uint64_t>(kStart + kDay + 60 * kSecond + kEpoch));
   }
 }
 
@@ -218,7 +218,7 @@ TEST_F(ScheduleContainerTest, LoadingSkipsDuplicatesAndUnknownKindsAndDisablesAP
   ASSERT_EQ(reloaded.GetSchedules(Id(1), &again), 0);
   ASSERT_EQ(again.size(), 3u);
   // The delivery came back: the next firing follows it, not the reload.
-  EXPECT_EQ(again[0].cookie, static_cast<std::uint64_t>(clock.now + 60 * kSecond + kEpoch));
+  EXPECT_EQ(again[0].nextFireTime, static_cast<std::uint64_t>(clock.now + 60 * kSecond + kEpoch));
 
   EXPECT_EQ(reloaded.LoadFromStorage(nullptr, serializer.get()), oxa::eNotFound);
   EXPECT_EQ(reloaded.SaveToStorage(storage.get(), nullptr), oxa::eNotReady);
@@ -246,7 +246,7 @@ int LocalShiftMovesOnlyLocalSchedules() {
     oxa::types::vector_t<ScheduleDescriptor> list;
     container.GetSchedules(Id(1), &list);
     for (const auto& d : list)
-      if (static_cast<std::uint32_t>(d.scheduleId) == id) return static_cast<std::int64_t>(d.cookie) - kEpoch;
+      if (static_cast<std::uint32_t>(d.scheduleId) == id) return static_cast<std::int64_t>(d.nextFireTime) - kEpoch;
     return std::int64_t{0};
   };
   // 8 May 10:00 CEST is 08:00 UTC.

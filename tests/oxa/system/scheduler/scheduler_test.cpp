@@ -186,9 +186,9 @@ TEST_F(SchedulerTest, PersistsSchedulesAndAfterARestartFiresWhatWasDueAndKeepsTh
   ASSERT_EQ(scheduler->GetSchedules(Id(1), &list), 0);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].scheduleId, 2);
-  EXPECT_EQ(list[0].cookie, static_cast<std::uint64_t>(later.exactTime));
+  EXPECT_EQ(list[0].nextFireTime, static_cast<std::uint64_t>(later.exactTime));
   EXPECT_EQ(list[1].scheduleId, 3);
-  EXPECT_EQ(list[1].cookie, static_cast<std::uint64_t>(oxa::datetime::TimeFromComponents(0, 0, 10, 13, 4, 124) + kEpoch));
+  EXPECT_EQ(list[1].nextFireTime, static_cast<std::uint64_t>(oxa::datetime::TimeFromComponents(0, 0, 10, 13, 4, 124) + kEpoch));
 
   // The delivery is remembered across the next restart too.
   Restart();

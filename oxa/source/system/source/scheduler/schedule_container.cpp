@@ -314,16 +314,14 @@ result_t ScheduleContainer::GetSchedules(const guid_t& receiverId, types::vector
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   for (Entry& e : m_entries) {
     if ((e.state & kFree) || !(ReceiverOf(e) == receiverId)) continue;
-    // The descriptor's undescribed member carries the effective fire time as a
-    // date-time, all ones when there is none.
-    e.stored.schedule.cookie = IsValidTime(e.effectiveFireTime)
-                                   ? static_cast<std::uint64_t>(e.effectiveFireTime + datetime::kEpochDifference)
-                                   : ~std::uint64_t{0};
+    e.stored.schedule.nextFireTime = IsValidTime(e.effectiveFireTime)
+                                         ? static_cast<std::uint64_t>(e.effectiveFireTime + datetime::kEpochDifference)
+                                         : ~std::uint64_t{0};
     ScheduleDescriptor copy;
     std::memcpy(copy.scheduleReceiverId, e.stored.schedule.scheduleReceiverId, sizeof(copy.scheduleReceiverId));
     copy.scheduleId = e.stored.schedule.scheduleId;
     copy.schedule.assign(e.stored.schedule.schedule, m_allocator.get());
-    copy.cookie = e.stored.schedule.cookie;
+    copy.nextFireTime = e.stored.schedule.nextFireTime;
     schedules->push_back(std::move(copy));
   }
   return sOk;
