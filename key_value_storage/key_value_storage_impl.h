@@ -44,7 +44,6 @@ class KeyValueStorageImpl : public IIndexedKeyValueStorage,
   // The database layer (opened by the factories).
   StorageDatabase& Database() noexcept { return m_database; }
   pthread_mutex_t& Lock() noexcept { return m_lock.native(); }
-  oxa::ITracer* Tracer() const noexcept { return GetTracer(); }
 
   // Steps of the enumerator, called with the store lock held; throw on failure.
   void ReadKeyById(row_id_t id, byte_vector_t& key);

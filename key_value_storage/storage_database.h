@@ -79,8 +79,6 @@ class StorageDatabase {
 
   safe_sqlite3::sqlite3* connection() const noexcept { return m_connection.get(); }
   const oxa::string16_t& path() const noexcept { return m_path; }
-  // Drops the connection (closing it when no one else holds it).
-  void ReleaseConnection() noexcept { m_connection.reset(); }
 
  private:
   oxa::ITracer* m_tracer;
