@@ -32,6 +32,10 @@ struct VaultFile {
     Role role;
     boost::shared_ptr<VaultPageCodec> codec;
     std::vector<unsigned char> cipher;  // one page of ciphertext, reused
+    // Journal only: where the checksum of the page image last read or written through this
+    // handle lies (-1: none), and that image's last ciphertext block, the base of its mask.
+    sqlite3_int64 checksumAt;
+    unsigned char imageLastBlock[16];
     sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + RealOffset()); }
     static constexpr std::size_t RealOffset() { return (sizeof(VaultFile) + 15) & ~std::size_t{15}; }
 };
@@ -211,20 +215,27 @@ bool IsJournalPageImage(const VaultFile* f, int amount, sqlite3_int64 offset) {
     return f->codec && amount == f->codec->GetPageSize() && offset % 8 == 4;
 }
 
-// A record's checksum: the 4 bytes right after its page image (also 4 past a multiple of
-// 8). The engine computes it over the page's plaintext, so it is stored masked.
-bool IsJournalChecksum(const VaultFile* f, int amount, sqlite3_int64 offset) {
-    return f->codec && amount == 4 && offset % 8 == 4 && offset >= f->codec->GetPageSize() + 4;
+// Notes where the checksum of the image at offset lies and the image's last ciphertext block.
+void NoteImage(VaultFile* f, const unsigned char* cipher, int amount, sqlite3_int64 offset) {
+    std::memcpy(f->imageLastBlock, cipher + amount - sizeof(f->imageLastBlock), sizeof(f->imageLastBlock));
+    f->checksumAt = offset + amount;
 }
 
-// The mask of the checksum at offset, from the last ciphertext block of the image before it.
-int ChecksumMask(VaultFile* f, sqlite3_int64 offset, unsigned char mask[4]) {
-    unsigned char lastBlock[16];
-    sqlite3_file* real = f->Real();
-    const int rc = real->pMethods->xRead(real, lastBlock, sizeof(lastBlock), offset - 16);
-    if (rc != SQLITE_OK) return rc;
+// A record's checksum: the 4 bytes right after its page image. The engine computes it over
+// the page's plaintext, so it is stored masked. The engine reads and writes a record's
+// page image right before its checksum; a word in a place of the same shape that does not
+// follow an image (the checksum seed 12 bytes into a later journal header) is its own
+// bookkeeping and stays as it is.
+bool IsJournalChecksum(const VaultFile* f, int amount, sqlite3_int64 offset) {
+    return f->codec && amount == 4 && offset == f->checksumAt;
+}
+
+// The mask of the checksum that follows the noted image: a keyed function of the image's
+// last ciphertext block.
+int ChecksumMask(VaultFile* f, unsigned char mask[4]) {
+    f->checksumAt = -1;
     try {
-        f->codec->JournalMask(lastBlock, mask);
+        f->codec->JournalMask(f->imageLastBlock, mask);
     } catch (...) {
         return SQLITE_IOERR;
     }
@@ -238,12 +249,13 @@ int JournalRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset)
     if (rc != SQLITE_OK) return rc;
     if (IsJournalChecksum(f, amount, offset)) {
         unsigned char mask[4];
-        const int maskRc = ChecksumMask(f, offset, mask);
+        const int maskRc = ChecksumMask(f, mask);
         if (maskRc != SQLITE_OK) return maskRc;
         for (int i = 0; i < 4; ++i) static_cast<unsigned char*>(out)[i] ^= mask[i];
         return SQLITE_OK;
     }
     if (!IsJournalPageImage(f, amount, offset)) return SQLITE_OK;
+    NoteImage(f, static_cast<const unsigned char*>(out), amount, offset);
     try {
         const Buffer& plain = f->codec->DecryptAt(VaultPageCodec::kReadKey, static_cast<unsigned char*>(out),
                                                   static_cast<std::uint32_t>(offset));
@@ -262,7 +274,7 @@ int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     }
     if (IsJournalChecksum(f, amount, offset)) {
         unsigned char masked[4];
-        const int maskRc = ChecksumMask(f, offset, masked);
+        const int maskRc = ChecksumMask(f, masked);
         if (maskRc != SQLITE_OK) return SQLITE_IOERR_WRITE;
         for (int i = 0; i < 4; ++i) masked[i] ^= static_cast<const unsigned char*>(data)[i];
         return real->pMethods->xWrite(real, masked, 4, offset);
@@ -271,6 +283,7 @@ int JournalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     try {
         const Buffer& cipher = f->codec->EncryptAt(VaultPageCodec::kReadKey, static_cast<const unsigned char*>(data),
                                                    static_cast<std::uint32_t>(offset));
+        NoteImage(f, cipher.data(), amount, offset);
         return real->pMethods->xWrite(real, cipher.data(), amount, offset);
     } catch (...) {
         return SQLITE_IOERR_WRITE;
@@ -304,6 +317,7 @@ int VfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
         return rc;
     }
     f->role = role;
+    f->checksumAt = -1;
     new (&f->codec) boost::shared_ptr<VaultPageCodec>(std::move(codec));
     new (&f->cipher) std::vector<unsigned char>();
     if (f->codec) f->cipher.assign(static_cast<std::size_t>(f->codec->GetPageSize()), 0);

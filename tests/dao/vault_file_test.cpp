@@ -385,3 +385,40 @@ TEST_F(PageCodecTest, DecryptedPageHasZeroReservedBytesAndOtherKeysFail) {
 }
 
 }  // namespace
+
+// A transaction larger than the page cache spills pages into the file; each spill syncs
+// the journal and starts a new journal header. Rolling such a transaction back, by
+// ROLLBACK or at the next open after the process lost it, must restore every page.
+TEST_F(VaultFileTest, TransactionLargerThanTheCacheRollsBackWhole) {
+    struct Case {
+        const char* name;
+        bool lostByProcess;
+    };
+    const Case cases[] = {{"ROLLBACK", false}, {"hot journal at the next open", true}};
+    MakeVault("pw", 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = m_folder.File("copy.db");
+        {
+            SQLCrypto connection = OpenVault(VaultPath(), "pw");
+            connection.Execute("PRAGMA cache_size = 4");
+            connection.Execute("BEGIN");
+            for (int round = 0; round < 3; ++round) {
+                connection.Execute("UPDATE notes SET body = body || ' changed'");
+            }
+            if (c.lostByProcess) {
+                // The files as a crash would leave them: the copy's journal is hot.
+                for (const char* suffix : {"", "-journal", "-crypto"}) {
+                    vault_test::WriteAll(copy + suffix, ReadAll(VaultPath() + suffix));
+                }
+            }
+            connection.Execute("ROLLBACK");
+        }
+        SQLCrypto connection = OpenVault(c.lostByProcess ? copy : VaultPath(), "pw");
+        EXPECT_EQ(CountRows(connection, "SELECT id FROM notes WHERE body NOT LIKE '%changed%'"), 600);
+        sqlite3_wrapper::Statement check = connection.Prepare("PRAGMA integrity_check");
+        ASSERT_EQ(check.Step(), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check.GetHandle(), 0)), "ok");
+        EXPECT_FALSE(vault_test::Exists(copy + "-journal"));
+    }
+}
