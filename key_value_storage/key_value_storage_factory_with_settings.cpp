@@ -93,14 +93,15 @@ oxa::result_t KeyValueStorageFactoryWithSettings::GetSettings(IndexedKeyValueSto
 }
 
 oxa::string16_t KeyValueStorageFactoryWithSettings::BuildStoragePath(const oxa::string16_t& name, bool createRoot) {
-  // A storage lives inside the root, whatever name a caller passes on.
-  if (LeavesRoot(name))
-    throw oxa::InvalidArgumentException(kFactorySourceFile, kLineName, oxa::eInvalidArgument,
-                                        u"Storage name leads out of the storages root");
   oxa::string16_t root;
   {
     oxa::sync::ScopedLock lock(m_mutex.native());
     root = m_settings.storagesRootPath;
+    // A storage lives inside the root (the working folder when the root is empty),
+    // whatever name a caller passes on.
+    if (LeavesRoot(name) || (root.empty() && !name.empty() && name[0] == u'/'))
+      throw oxa::InvalidArgumentException(kFactorySourceFile, kLineName, oxa::eInvalidArgument,
+                                          u"Storage name leads out of the storages root");
     if (createRoot && !root.empty()) {
       struct stat st;
       const oxa::result_t found = oxa::posix::filesystem::LStat(root, &st);

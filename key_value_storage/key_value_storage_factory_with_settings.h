@@ -35,7 +35,8 @@ class KeyValueStorageFactoryWithSettings : public IIndexedKeyValueStorageFactory
   oxa::result_t CreateNamedStorage(const oxa::string16_t& name, IIndexedKeyValueStorage** storage, bool protect,
                                    std::int32_t creationLine);
   // The storage's file path; creates a missing root when createRoot is set. A name with a
-  // ".." component throws InvalidArgumentException (0x80000046).
+  // ".." component, or an absolute name under an empty root, throws
+  // InvalidArgumentException (0x80000046).
   oxa::string16_t BuildStoragePath(const oxa::string16_t& name, bool createRoot);
   // chown of the root to the process's user and group, chmod 0700.
   void ProtectStoragesRoot();

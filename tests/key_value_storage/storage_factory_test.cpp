@@ -139,6 +139,19 @@ TEST_F(NamedFactoryTest, NamesThatLeadOutOfTheRootAreRefused) {
   oxa::objptr_t<IIndexedKeyValueStorage> storage;
   EXPECT_EQ(oxa::sOk, named->CreateStorage(U16("a..b"), storage.receive_typed()));
   EXPECT_TRUE(Exists(root + "/a..b.kvdb"));
+
+  // An empty root is the working folder: an absolute name would lead anywhere. Under a
+  // root, a leading "/" is only a doubled separator.
+  auto workingFolder = Make(data_storage::kClsidKeyValueStorageFactoryWithSettings, "");
+  const std::string absolute = folder.File("outside");
+  oxa::objptr_t<IIndexedKeyValueStorage> none;
+  EXPECT_EQ(oxa::eInvalidArgument, workingFolder->CreateStorage(U16(absolute), none.receive_typed()));
+  EXPECT_FALSE(none);
+  EXPECT_EQ(oxa::eInvalidArgument, workingFolder->DeleteStorage(U16(absolute)));
+  EXPECT_TRUE(Exists(folder.File("outside.kvdb")));
+  oxa::objptr_t<IIndexedKeyValueStorage> inside;
+  EXPECT_EQ(oxa::sOk, named->CreateStorage(U16("/inside"), inside.receive_typed()));
+  EXPECT_TRUE(Exists(root + "/inside.kvdb"));
 }
 
 TEST_F(NamedFactoryTest, SettingsAreReplacedAndRead) {
