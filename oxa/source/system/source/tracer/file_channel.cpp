@@ -12,7 +12,7 @@ FileChannel::FileChannel(IServiceLocator* locator)
       m_traceFile(GetAllocator()) {}
 
 FileChannel::~FileChannel() {
-  CloseFile();
+  m_traceFile.CloseWithFooter();
   WipeScrambleKey(m_configuredKey);
 }
 
@@ -27,21 +27,7 @@ result_t FileChannel::Initialize(const char16_t* fileName, const char* headerTex
   } catch (...) {
     return eOutOfMemory;
   }
-  return OpenFile();
-}
-
-result_t FileChannel::OpenFile() noexcept {
-  result_t r = m_traceFile.Open(m_fileName.c_str(), posix::File::kOpenAlways, m_configuredKey);
-  if (Failed(r)) return r;
-  r = m_traceFile.SeekToEnd();
-  if (Failed(r)) return r;
-  return m_traceFile.WriteHeader(m_headerText);
-}
-
-void FileChannel::CloseFile() noexcept {
-  if (!m_traceFile.IsOpen()) return;
-  m_traceFile.WriteFooter();
-  m_traceFile.Close();
+  return m_traceFile.OpenForAppending(m_fileName.c_str(), m_configuredKey, m_headerText);
 }
 
 result_t FileChannel::Write(const TraceRecord* record) {
@@ -61,9 +47,9 @@ result_t FileChannel::SetFileName(const char16_t* name) {
   } catch (...) {
     return eOutOfMemory;
   }
-  CloseFile();
+  m_traceFile.CloseWithFooter();
   m_fileName.swap(stored);
-  return OpenFile();
+  return m_traceFile.OpenForAppending(m_fileName.c_str(), m_configuredKey, m_headerText);
 }
 
 result_t FileChannel::GetFileName(string16_t* name) {

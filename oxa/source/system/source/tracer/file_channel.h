@@ -43,10 +43,6 @@ class FileChannel : public IChannel,
   result_t Flush() override;
 
  private:
-  // Opens the current name for appending and writes a header.
-  result_t OpenFile() noexcept;
-  void CloseFile() noexcept;
-
   string16_t m_fileName;
   string8_t m_headerText;
   ScrambleKey m_configuredKey;

@@ -51,7 +51,7 @@ FileChannelEx::~FileChannelEx() {
     m_thread->Release();
     m_thread = nullptr;
   }
-  CloseFile();
+  m_traceFile.CloseWithFooter();
   WipeScrambleKey(m_configuredKey);
   std::free(m_buffer);
 }
@@ -156,20 +156,6 @@ result_t FileChannelEx::Flush() {
   return sOk;
 }
 
-result_t FileChannelEx::OpenFile() noexcept {
-  result_t r = m_traceFile.Open(m_fileName.c_str(), posix::File::kOpenAlways, m_configuredKey);
-  if (Failed(r)) return r;
-  r = m_traceFile.SeekToEnd();
-  if (Failed(r)) return r;
-  return m_traceFile.WriteHeader(m_headerText);
-}
-
-void FileChannelEx::CloseFile() noexcept {
-  if (!m_traceFile.IsOpen()) return;
-  m_traceFile.WriteFooter();
-  m_traceFile.Close();
-}
-
 void FileChannelEx::WritePiece(std::uint32_t end) {
   const std::uint32_t start = m_readPosition;
   const std::uint32_t stop = end >= start ? end : kBufferSize;
@@ -198,9 +184,9 @@ bool FileChannelEx::WriterCycle() {
     if (m_reopenRequested) {
       if (m_traceFile.IsOpen()) {
         WriteUpTo(m_writePosition);
-        CloseFile();
+        m_traceFile.CloseWithFooter();
       }
-      m_openResult = OpenFile();
+      m_openResult = m_traceFile.OpenForAppending(m_fileName.c_str(), m_configuredKey, m_headerText);
       m_reopenRequested = false;
       m_reopenedEvent.Set();
     }
@@ -229,7 +215,7 @@ unsigned int FileChannelEx::WriterLoop() {
     WriteUpTo(m_writePosition);
   } catch (const std::exception&) {
   }
-  CloseFile();
+  m_traceFile.CloseWithFooter();
   return 0;
 }
 

@@ -71,9 +71,6 @@ class FileChannelEx : public IChannel,
   void WritePiece(std::uint32_t end);
   // Writes every byte up to end; the caller holds the main lock or is the only user.
   void WriteUpTo(std::uint32_t end);
-  // Opens the stored name for appending and writes a header (writer thread).
-  result_t OpenFile() noexcept;
-  void CloseFile() noexcept;
   void Append(const char* data, std::size_t size);
   void Wake();
 

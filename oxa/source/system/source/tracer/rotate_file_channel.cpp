@@ -111,15 +111,10 @@ RotateFileChannel::RotateFileChannel(IServiceLocator* locator)
 }
 
 RotateFileChannel::~RotateFileChannel() {
-  CloseFile();
+  m_traceFile.CloseWithFooter();
   WipeScrambleKey(m_configuredKey);
 }
 
-void RotateFileChannel::CloseFile() noexcept {
-  if (!m_traceFile.IsOpen()) return;
-  m_traceFile.WriteFooter();
-  m_traceFile.Close();
-}
 
 string16_t RotateFileChannel::FullPath(std::u16string_view name) const {
   string16_t path(GetAllocator());
@@ -169,7 +164,7 @@ bool RotateFileChannel::RotationDue(std::int64_t now) const {
 }
 
 result_t RotateFileChannel::StartNewFile() {
-  CloseFile();
+  m_traceFile.CloseWithFooter();
   m_currentPath.clear();
   // An empty folder is the current directory, which exists.
   result_t r = m_settings.folder.empty() ? sOk : filesystem::CreateDirectoryPath(m_settings.folder);

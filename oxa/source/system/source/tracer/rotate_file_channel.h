@@ -91,7 +91,6 @@ class RotateFileChannel : public IChannel,
   result_t Scan(SeriesList* files, std::uint64_t* total);
   void Prune(SeriesList& files, std::uint64_t total);
   result_t ContinueLastFile();
-  void CloseFile() noexcept;
   string16_t FullPath(std::u16string_view name) const;
   bool Scrambled() const noexcept { return !m_configuredKey.empty(); }
 

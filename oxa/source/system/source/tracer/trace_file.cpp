@@ -167,4 +167,18 @@ result_t TraceFile::Size(std::uint64_t* size) noexcept {
 
 void TraceFile::Close() noexcept { m_file.Close(); }
 
+result_t TraceFile::OpenForAppending(const char16_t* path, const ScrambleKey& key,
+                                     const string8_t& headerText) noexcept {
+  result_t r = Open(path, posix::File::kOpenAlways, key);
+  if (Succeeded(r)) r = SeekToEnd();
+  if (Succeeded(r)) r = WriteHeader(headerText);
+  return r;
+}
+
+void TraceFile::CloseWithFooter() noexcept {
+  if (!IsOpen()) return;
+  WriteFooter();
+  Close();
+}
+
 }  // namespace oxa::tracer

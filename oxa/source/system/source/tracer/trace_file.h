@@ -72,6 +72,12 @@ class TraceFile {
   // Closes the file (nothing is written).
   void Close() noexcept;
 
+  // The open of the named-file channels: open always (the file is created when missing),
+  // seek to the end and write the header. A failure is returned; the file may stay open.
+  result_t OpenForAppending(const char16_t* path, const ScrambleKey& key, const string8_t& headerText) noexcept;
+  // Lets go of an open file: the footer, then the close. Nothing happens without a file.
+  void CloseWithFooter() noexcept;
+
   bool IsOpen() const noexcept { return m_file.IsOpen(); }
 
  private:
