@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "kv_trace.h"
+#include "trace_line.h"
 #include "oxa/rtl/posix_result.h"
 
 namespace dns_client {
@@ -19,12 +19,12 @@ constexpr std::uint32_t kDefaultTimeoutMs = 5000;
 }  // namespace
 
 HostResolver::HostResolver(oxa::IServiceLocator* locator) : ObjectRootEx(locator) {
-  data_storage::Trace(GetTracer(), oxa::ITracer::kInfo, kPrefix, "HostResolver::HostResolver: ",
+  ostrin::Trace(GetTracer(), oxa::ITracer::kInfo, kPrefix, "HostResolver::HostResolver: ",
                       static_cast<const void*>(this));
 }
 
 HostResolver::~HostResolver() {
-  data_storage::Trace(GetTracer(), oxa::ITracer::kInfo, kPrefix, "HostResolver::~HostResolver: ",
+  ostrin::Trace(GetTracer(), oxa::ITracer::kInfo, kPrefix, "HostResolver::~HostResolver: ",
                       static_cast<const void*>(this));
 }
 
@@ -49,7 +49,7 @@ oxa::result_t HostResolver::ResolveCore(const oxa::string8_t& host, address_list
   const int error = ::getaddrinfo(host.c_str(), "2121", &hints, &found);
   if (error != 0) {
     const int systemError = errno;
-    data_storage::Trace(GetTracer(), oxa::ITracer::kError, kPrefix, "getaddrinfo() failed: ", error);
+    ostrin::Trace(GetTracer(), oxa::ITracer::kError, kPrefix, "getaddrinfo() failed: ", error);
     return error == EAI_SYSTEM ? oxa::posix::ResultFromErrno(systemError) : oxa::eFail;
   }
   try {
@@ -60,7 +60,7 @@ oxa::result_t HostResolver::ResolveCore(const oxa::string8_t& host, address_list
       else if (a->ai_addrlen == sizeof(sockaddr_in))
         ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, text, 256);
       result.push_back(oxa::string8_t(text, result.get_allocator()));
-      data_storage::Trace(GetTracer(), oxa::ITracer::kInfo, kPrefix, "+++ Resolved address is: ", text);
+      ostrin::Trace(GetTracer(), oxa::ITracer::kInfo, kPrefix, "+++ Resolved address is: ", text);
     }
     ::freeaddrinfo(found);
     found = nullptr;
