@@ -62,6 +62,18 @@ inline constexpr std::uint32_t kMaxNestingDepth = 128;
 inline constexpr int kNestedPlain = 2;     // a structure by value
 inline constexpr int kNestedOptional = 3;  // an object that may be absent; carries its id
 
+// The layout of a typed-pointer field (structure kind 2): the object and its serialization id.
+struct TypedPointer {
+  void* object;
+  std::uint32_t serId;
+};
+
+// The element kind of a vector field: 0 scalars, 1 nested structures, 2 typed pointers,
+// 3 described pointers (the base-structure bit is ignored).
+inline std::uint32_t VectorElementKind(const SerFieldDescriptor* field) noexcept {
+  return ((field->EffectiveFlags() & serflag::kStructMask) & ~serflag::kBaseStruct) >> 16;
+}
+
 // A field record with its flags changed, and the extended information it then refers to.
 struct FieldRecordCopy {
   SerFieldDescriptor record;

@@ -118,12 +118,6 @@ result_t ReadString16(BinaryReadCursor& in, string16_t* s, bool streamHeader) {
   return sOk;
 }
 
-// The element kind of a vector field (1 nested, 2 typed pointer, 3 described pointer, or
-// 0 for scalars); bit 0x40000 is ignored.
-std::uint32_t ElementKind(const SerFieldDescriptor* field) noexcept {
-  return ((field->EffectiveFlags() & serflag::kStructMask) & ~serflag::kBaseStruct) >> 16;
-}
-
 }  // namespace
 
 BinarySerializer::BinarySerializer(IServiceLocator* locator, IMetaInfoProvider* metaInfo, std::uint32_t version,
@@ -609,7 +603,7 @@ result_t BinarySerializer::WriteVector(SerializationContext& ctx, const char* na
   if (r < 0) return r;
   r = WriteBase128(*st.out, count);
   if (r < 0) return r;
-  const std::uint32_t kind = ElementKind(field);
+  const std::uint32_t kind = VectorElementKind(field);
   const bool pointers = (field->EffectiveFlags() & serflag::kPointerElement) != 0;
   const SerObjDescriptor* elementDescriptor = nullptr;
   if (kind == 1 && !pointers) {
@@ -669,7 +663,7 @@ result_t BinarySerializer::ReadVector(SerializationContext& ctx, const char* nam
   r = helper->Resize(data, count);
   if (r < 0) return r;
   if (count == 0) return sOk;
-  const std::uint32_t kind = ElementKind(field);
+  const std::uint32_t kind = VectorElementKind(field);
   const bool pointers = (field->EffectiveFlags() & serflag::kPointerElement) != 0;
   const SerObjDescriptor* elementDescriptor = nullptr;
   if (kind == 1 && !pointers) {

@@ -25,12 +25,6 @@ class SuffixedName {
   char m_text[256];
 };
 
-// The layout of a typed-pointer field: the object and its serialization id.
-struct TypedPointer {
-  void* object;
-  std::uint32_t serId;
-};
-
 // The record of the described object that a kind-17 variant carries.
 constexpr SerFieldDescriptor kVariantObjectField = {
     sertype::kAnyDescribed, "value", serflag::kDescribedPointer, 0, sizeof(anydescrptr_holder_t),

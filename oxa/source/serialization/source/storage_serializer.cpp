@@ -18,20 +18,8 @@ constexpr std::uint32_t kNoUniqueIdFlag = 0x1;
 constexpr std::uint32_t kStrictFlag = 0x2;
 constexpr const char* kExceptionText = "StorageSerializer: ";
 
-// The layout of a typed-pointer field: the object and its serialization id.
-struct TypedPointer {
-  void* object;
-  std::uint32_t serId;
-};
-
 StorageSerializer::Level& LevelOf(SerializationContext& ctx) noexcept {
   return *static_cast<StorageSerializer::Level*>(ctx.formState);
-}
-
-// The element kind of a vector field: 0 scalars, 1 nested structures, 2 typed pointers,
-// 3 described pointers.
-std::uint32_t ElementKind(const SerFieldDescriptor* field) noexcept {
-  return ((field->EffectiveFlags() & serflag::kStructMask) & ~serflag::kBaseStruct) >> 16;
 }
 
 // "0000", "0001", ...: the names of vector elements.
@@ -269,7 +257,7 @@ result_t StorageSerializer::WriteVector(SerializationContext& ctx, const char* n
   if (r < 0) return r;
 
   const std::uint32_t eff = field->EffectiveFlags();
-  const std::uint32_t kind = ElementKind(field);
+  const std::uint32_t kind = VectorElementKind(field);
   const bool pointers = (eff & serflag::kPointerElement) != 0;
   const bool fixed = (eff & serflag::kFixedArray) != 0;
   const SerObjDescriptor* elementDescriptor = nullptr;
@@ -339,7 +327,7 @@ result_t StorageSerializer::ReadVector(SerializationContext& ctx, const char* na
   if (r < 0) return r;
 
   const std::uint32_t eff = field->EffectiveFlags();
-  const std::uint32_t kind = ElementKind(field);
+  const std::uint32_t kind = VectorElementKind(field);
   const bool pointers = (eff & serflag::kPointerElement) != 0;
   // Elements that are pointers to structures by value have no owner to create them for.
   if (kind == 1 && pointers) return eFail;
