@@ -91,14 +91,7 @@ result_t TraceFile::SeekToEnd() noexcept {
   return sOk;
 }
 
-result_t TraceFile::WriteText(const std::string& text) noexcept {
-  try {
-    std::string copy(text);
-    return Write(copy.data(), copy.size());
-  } catch (...) {
-    return eOutOfMemory;
-  }
-}
+result_t TraceFile::WriteText(std::string text) noexcept { return Write(text.data(), text.size()); }
 
 result_t TraceFile::WriteHeader(const string8_t& headerText) noexcept {
   try {

@@ -83,7 +83,8 @@ class TraceFile {
  private:
   void SetKey(const ScrambleKey& key);
   void WipeKey() noexcept;
-  result_t WriteText(const std::string& text) noexcept;
+  // Writes a text that is the caller's to give away (it is scrambled in place).
+  result_t WriteText(std::string text) noexcept;
 
   IAllocator* m_allocator;
   posix::File m_file;
