@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crypto/impl/sqlite3_exception.h"
+#include "oxa/posix/durable_file.h"
 
 namespace vlt::crypto::sqlite {
 namespace {
@@ -38,20 +39,8 @@ private:
     int m_fd;
 };
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
-}
-
 void SyncFolderOf(const std::string& path) {
-    FileDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0 || ::fsync(folder.Get()) != 0) {
+    if (oxa::Failed(oxa::posix::SyncFolderOf(path.c_str()))) {
         throw SQLite3Exception(kSqliteIoErrDirFsync);
     }
 }
@@ -65,6 +54,9 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
                 continue;
             }
             return false;
+        }
+        if (result == 0) {
+            return false;  // a write that makes no progress will never finish
         }
         written += static_cast<std::size_t>(result);
     }
@@ -161,8 +153,10 @@ bool WriteDurably(const std::string& path, const Buffer& content, FileLock* lock
     std::string pattern = path + "-tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    // mkstemp creates the file with mode 0600 and a name no other writer uses.
-    FileDescriptor file(::mkstemp(name.data()));
+    // mkostemp creates the file with mode 0600 and a name no other writer uses. The
+    // descriptor is closed on exec: a child process that inherited it would hold the
+    // pending side file's lock for as long as it runs.
+    FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
     if (file.Get() < 0) {
         throw SQLite3Exception(kSqliteCantOpen);
     }
@@ -173,7 +167,7 @@ bool WriteDurably(const std::string& path, const Buffer& content, FileLock* lock
         failure = kSqliteIoErr;  // nobody else knows this new file: the lock cannot be busy
     } else if (!WriteAll(file.Get(), content.data(), content.size())) {
         failure = kSqliteIoErrWrite;
-    } else if (::fsync(file.Get()) != 0) {
+    } else if (oxa::Failed(oxa::posix::SyncFileToDevice(file.Get()))) {
         failure = kSqliteIoErrFsync;
     }
     if (lock == nullptr && file.Close() != 0 && failure == 0) {

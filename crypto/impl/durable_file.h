@@ -9,8 +9,10 @@ namespace vlt::crypto::sqlite {
 
 // Plain POSIX file operations of the side file, with the durability the vault needs:
 // a file is replaced by writing a temporary file beside it, syncing it, renaming it over
-// the target and syncing the folder. Failures throw SQLite3Exception with the engine's
-// I/O result codes.
+// the target and syncing the folder (the syncs are the framework's, oxa/posix/durable_file.h).
+// Beyond the framework's replacement, the side file needs a lock that travels with the new
+// file and a creation that never replaces. Failures throw SQLite3Exception with the
+// engine's I/O result codes.
 
 // Reads up to maxBytes from the start of path into content. Returns false, leaving content
 // empty, when the file does not exist; other failures throw 14 (cannot open) or 266 (read).
