@@ -1,6 +1,7 @@
 // The schedule container on its own: replacing a schedule, random postponement, a stored
-// list with duplicates, unknown kinds and a period of 0 written by another process, and
-// a shift of the local time (in a child process whose time zone is Europe/Berlin).
+// list with duplicates, unknown kinds and a period of 0 written by another process,
+// a shift of the local time (in a child process whose time zone is Europe/Berlin), and the
+// end of a schedule whose run count is used up.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -126,6 +127,68 @@ TEST_F(ScheduleContainerTest, AReplacedScheduleKeepsItsStartAndLastDelivery) {
   EXPECT_EQ(list[0].nextFireTime, static_cast<std::uint64_t>(kStart + 300 * kSecond + kEpoch));
   EXPECT_EQ(container.GetSchedule(Id(2), 1, &copy), oxa::eNotFound);
   EXPECT_EQ(container.RemoveSchedule(Id(2), 1), 0);
+}
+
+// The last counted run ends a schedule: deleted with flag 0x8 (gone from the list and
+// from what is saved), else disabled and kept. A failed delivery of a catch-up schedule
+// does not use up its count.
+TEST_F(ScheduleContainerTest, TheLastCountedRunDeletesOrDisablesTheSchedule) {
+  struct Case {
+    const char* name;
+    std::uint32_t flags;
+    bool failed;         // the delivery failed (its receiver is attached)
+    bool listed;        // still listed afterwards
+    const char* trace;  // the line that tells what happened, or null for none
+  };
+  const Case cases[] = {
+      {"done, disabled", 0x0, false, true, "schedule count exceeded: disabled"},
+      {"done, deleted", 0x8, false, false, "schedule count exceeded: marked for deletion"},
+      {"failed, deleted", 0x8, true, false, "schedule count exceeded: marked for deletion"},
+      {"failed catch-up, kept", 0x1 | 0x8, true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.now = kStart;
+    oxa::AutoObject<scheduler_test::RecordingTracer> lines;
+    oxa::AutoObject<scheduler_test::CountingReceiver> receiver;
+    ScheduleContainer container(&lines, &allocator);
+    ReceiverContainer receivers(&lines);
+    ASSERT_EQ(receivers.AttachReceiver(Id(1), &receiver), 0);
+    SecondsSchedule once;
+    once.periodInSeconds = 60;
+    once.timeType = 1;
+    once.executionCount = 1;
+    once.flags = c.flags;
+    ASSERT_EQ(container.SetSchedule(Id(1), 1, Holder(once)), 0);
+
+    clock.now = kStart + 61 * kSecond;
+    std::vector<FiredSchedule> fired;
+    ASSERT_EQ(container.GetFiredSchedules(clock.now, fired), 0);
+    ASSERT_EQ(fired.size(), 1u);
+    if (c.failed)
+      ASSERT_EQ(container.ScheduleFailed(fired[0].index, receivers), 0);
+    else
+      ASSERT_EQ(container.ScheduleDone(fired[0].index, clock.now), 0);
+
+    oxa::types::vector_t<ScheduleDescriptor> list;
+    ASSERT_EQ(container.GetSchedules(Id(1), &list), 0);
+    ASSERT_EQ(list.size(), c.listed ? 1u : 0u);
+    if (c.trace) EXPECT_EQ(lines.Count(c.trace), 1);
+    EXPECT_EQ(lines.Count("schedule count exceeded"), c.trace ? 1 : 0);
+    // Nothing fires any more when the schedule ended.
+    clock.now = kStart + 10 * kDay;
+    fired.clear();
+    ASSERT_EQ(container.GetFiredSchedules(clock.now, fired), 0);
+    EXPECT_EQ(fired.size(), c.trace ? 0u : 1u);
+
+    // What is saved is what is listed.
+    ASSERT_EQ(container.SaveToStorage(storage.get(), serializer.get()), 0);
+    objptr_t<oxa::IStorage> schedules;
+    ASSERT_EQ(storage->OpenNode("schedules", schedules.receive_typed()), 0);
+    std::uint32_t count = 0;
+    ASSERT_EQ(schedules->GetNodesCount(&count), 0);
+    EXPECT_EQ(count, c.listed ? 1u : 0u);
+  }
 }
 
 TEST_F(ScheduleContainerTest, DateTimesTheCalendarCannotTakeAreRefusedOrDisabled) {
