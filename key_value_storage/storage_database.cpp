@@ -215,7 +215,6 @@ void StorageDatabase::OpenInMemory(const oxa::string16_t& path) {
   ConnectionHandle source;
   if (readOnly) {
     source = std::move(m_connection);
-    m_connection.reset();
   } else {
     // Switch the file to DELETE mode for good (a failure is traced and the read-only open
     // tried all the same), then copy from a fresh read-only connection.

@@ -140,9 +140,9 @@ SqliteConnection::SqliteConnection(const std::string& path, oxa::IServiceLocator
     // consistent after a crash of the process or of the system.
     Execute("PRAGMA synchronous = NORMAL;");
     Execute("PRAGMA journal_mode = WAL;");
-  } catch (const SqliteException&) {
-    throw;
   } catch (const oxa::SystemException& e) {
+    // Only a failed wait for a table lock is passed over; a SqliteException (not a
+    // SystemException) leaves the constructor.
     Trace(TracerOf(m_serviceLocator).get(), oxa::ITracer::kInfo, PQ_TRACE_TAG(__FILE_NAME__), "SqliteConnection('",
           path, "') ", static_cast<const oxa::Exception&>(e));
   }
