@@ -1,18 +1,15 @@
 #include "storage_database.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <typeinfo>
 
 #include "kv_trace.h"
+#include "unlock_waiter.h"
 #include "oxa/rtl/exception.h"
 #include "oxa/rtl/exception_handling.h"
-#include "oxa/rtl/posix_result.h"
 #include "oxa/rtl/text_conversion.h"
 
 namespace data_storage {
@@ -42,69 +39,6 @@ constexpr std::int32_t kLinePrepare = 680;
 constexpr std::int32_t kLineStepTimeout = 712;
 constexpr std::int32_t kLineStepWait = 716;
 constexpr std::int32_t kLineStep = 722;
-
-// A manual-reset event made for one wait on an unlock notification.
-class UnlockWaiter {
- public:
-  UnlockWaiter() {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-    pthread_cond_init(&m_condition, nullptr);
-  }
-  ~UnlockWaiter() {
-    pthread_cond_destroy(&m_condition);
-    pthread_mutex_destroy(&m_mutex);
-  }
-  UnlockWaiter(const UnlockWaiter&) = delete;
-  UnlockWaiter& operator=(const UnlockWaiter&) = delete;
-
-  void Set() noexcept {
-    pthread_mutex_lock(&m_mutex);
-    m_signalled = true;
-    pthread_cond_broadcast(&m_condition);
-    pthread_mutex_unlock(&m_mutex);
-  }
-
-  // 0 when set, 1 when the time ran out, an errno-mapped code when the wait failed. A
-  // spurious wake-up waits on for what remains of the time, never longer in total.
-  oxa::result_t Wait(int timeoutMs) noexcept {
-    timespec deadline{};
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    deadline.tv_sec += timeoutMs / 1000;
-    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-      deadline.tv_sec += 1;
-      deadline.tv_nsec -= 1000000000L;
-    }
-    oxa::result_t result = 0;
-    pthread_mutex_lock(&m_mutex);
-    while (!m_signalled) {
-      const int error = pthread_cond_timedwait(&m_condition, &m_mutex, &deadline);
-      if (error == ETIMEDOUT) {
-        result = m_signalled ? 0 : 1;
-        break;
-      }
-      if (error != 0 && error != EINTR) {
-        result = oxa::posix::ResultFromErrno(error);
-        break;
-      }
-    }
-    pthread_mutex_unlock(&m_mutex);
-    return result;
-  }
-
- private:
-  pthread_mutex_t m_mutex;
-  pthread_cond_t m_condition;
-  bool m_signalled = false;
-};
-
-void UnlockNotifyCallback(void** waiters, int count) {
-  for (int i = 0; i < count; ++i) static_cast<UnlockWaiter*>(waiters[i])->Set();
-}
 
 oxa::string16_t ErrorText16(sq::sqlite3* db) {
   const auto* text = static_cast<const char16_t*>(sq::sqlite3_errmsg16(db));
@@ -251,8 +185,8 @@ bool StorageDatabase::Step(sq::sqlite3_stmt* statement) {
     if ((rc & 0xff) == kSqliteLocked) {
       // Another connection of the shared cache holds a table lock: wait until it lets go.
       // A registration that SQLite refuses (a deadlock) ends in the time-out.
-      UnlockWaiter waiter;
-      sq::sqlite3_unlock_notify(m_connection.get(), UnlockNotifyCallback, &waiter);
+      ostrin::UnlockWaiter waiter;
+      sq::sqlite3_unlock_notify(m_connection.get(), ostrin::UnlockWaiter::Notify, &waiter);
       const oxa::result_t waited = waiter.Wait(WaitSettings::unlockWaitMs);
       if (waited == 0) continue;
       sq::sqlite3_unlock_notify(m_connection.get(), nullptr, nullptr);

@@ -1,15 +1,12 @@
 #include "persistent_queue/sqlite_connection.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "key_value_storage/unlock_waiter.h"
 #include "oxa/itracer.h"
 #include "oxa/rtl/exception.h"
 #include "oxa/rtl/object_client.h"
-#include "oxa/rtl/posix_result.h"
 #include "persistent_queue/queue_trace.h"
 #include "persistent_queue/sqlite_exception.h"
 
@@ -19,74 +16,6 @@ int WaitSettings::busyTimeoutMs = 10000;
 int WaitSettings::unlockWaitMs = 10000;
 
 namespace {
-
-// A manual-reset event made for one wait on an unlock notification.
-class UnlockWaiter {
- public:
-  UnlockWaiter() {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-    pthread_condattr_t condAttr;
-    pthread_condattr_init(&condAttr);
-    pthread_condattr_setclock(&condAttr, CLOCK_MONOTONIC);
-    pthread_cond_init(&m_condition, &condAttr);
-    pthread_condattr_destroy(&condAttr);
-  }
-  ~UnlockWaiter() {
-    pthread_cond_destroy(&m_condition);
-    pthread_mutex_destroy(&m_mutex);
-  }
-  UnlockWaiter(const UnlockWaiter&) = delete;
-  UnlockWaiter& operator=(const UnlockWaiter&) = delete;
-
-  void Set() noexcept {
-    pthread_mutex_lock(&m_mutex);
-    m_signalled = true;
-    pthread_cond_broadcast(&m_condition);
-    pthread_mutex_unlock(&m_mutex);
-  }
-
-  // 0 when set, 1 when a wait of timeoutMs ran out, an errno-mapped code when waiting
-  // failed. A wake-up with the flag still clear waits again for a fresh timeoutMs.
-  oxa::result_t Wait(int timeoutMs) noexcept {
-    oxa::result_t result = 0;
-    pthread_mutex_lock(&m_mutex);
-    while (!m_signalled) {
-      timespec deadline{};
-      clock_gettime(CLOCK_MONOTONIC, &deadline);
-      deadline.tv_sec += timeoutMs / 1000;
-      deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-      if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-      }
-      const int error = pthread_cond_timedwait(&m_condition, &m_mutex, &deadline);
-      if (m_signalled) break;
-      if (error == ETIMEDOUT || error == EINTR) {
-        result = 1;
-        break;
-      }
-      if (error != 0) {
-        result = oxa::posix::ResultFromErrno(error);
-        break;
-      }
-    }
-    pthread_mutex_unlock(&m_mutex);
-    return result;
-  }
-
- private:
-  pthread_mutex_t m_mutex;
-  pthread_cond_t m_condition;
-  bool m_signalled = false;
-};
-
-void UnlockNotifyCallback(void** waiters, int count) {
-  for (int i = 0; i < count; ++i) static_cast<UnlockWaiter*>(waiters[i])->Set();
-}
 
 // Creates a missing database file readable and writable by its owner only; SQLite gives
 // its "-wal" and "-shm" files the same mode. Any failure is left to SQLite's own open,
@@ -165,8 +94,8 @@ int SqliteConnection::Step(sqlite3_stmt* statement) {
     // A registration that SQLite refuses (waiting would deadlock) brings no notification
     // and ends in the time-out.
     CriticalSectionLock hold(*m_mutex);
-    UnlockWaiter waiter;
-    sqlite3_unlock_notify(m_db.get(), UnlockNotifyCallback, &waiter);
+    ostrin::UnlockWaiter waiter;
+    sqlite3_unlock_notify(m_db.get(), ostrin::UnlockWaiter::Notify, &waiter);
     const oxa::result_t waited = waiter.Wait(WaitSettings::unlockWaitMs);
     if (waited == 0) continue;
     sqlite3_unlock_notify(m_db.get(), nullptr, nullptr);
