@@ -173,6 +173,34 @@ TEST_F(VaultFileTest, ChangePasswordRekeysEveryPageAndKeepsOtherConnectionsWorki
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check.GetHandle(), 0)), "ok");
 }
 
+TEST_F(VaultFileTest, ReKeyThatCannotCommitKeepsTheOldPasswordEverywhere) {
+    MakeVault("old", 50);
+    const std::string sideBefore = ReadAll(SidePath());
+    {
+        SQLCrypto changer = OpenVault(VaultPath(), "old");
+        SQLCrypto second(changer, SQLCrypto::kSameFile);
+        SQLCrypto otherOpening = OpenVault(VaultPath(), "old");
+        const Buffer keyBefore = changer.GetKey()->GetData();
+        sqlite3_busy_timeout(changer.GetHandle(), 0);
+        {
+            // A reader of another opening in the middle of a statement keeps the file busy.
+            sqlite3_wrapper::Statement reading = otherOpening.Prepare("SELECT id FROM notes");
+            ASSERT_EQ(reading.Step(), SQLITE_ROW);
+            EXPECT_EQ(CodeOf([&] { changer.ChangePassword(vault_test::Secret("new")); }), SQLITE_BUSY);
+        }
+        EXPECT_EQ(changer.GetKey()->GetData(), keyBefore);
+        EXPECT_EQ(second.GetKey()->GetData(), keyBefore);
+        EXPECT_EQ(CountRows(second, "SELECT id FROM notes"), 50);
+        second.Execute("INSERT INTO notes(id, body) VALUES (1000, 'after')");
+        EXPECT_EQ(CountRows(changer, "SELECT id FROM notes"), 51);
+    }
+    EXPECT_EQ(ReadAll(SidePath()), sideBefore);
+    EXPECT_EQ(m_folder.Names(), (std::set<std::string>{"vault.db", "vault.db-crypto"}));
+    EXPECT_EQ(CodeOf([&] { OpenVault(VaultPath(), "new"); }), 1003);
+    SQLCrypto reopened = OpenVault(VaultPath(), "old");
+    EXPECT_EQ(CountRows(reopened, "SELECT id FROM notes"), 51);
+}
+
 TEST_F(VaultFileTest, ChangePasswordRefusesASideFileThatDoesNotBelongToThePages) {
     MakeVault("pw", 20);
     SQLCrypto connection = OpenVault(VaultPath(), "pw");
