@@ -22,7 +22,11 @@ boost::shared_ptr<IKey> CheckPasswordAndDeriveKey(SQLiteCryptoFile& sideFile, co
 
 boost::shared_ptr<IKey> CheckAccessTokenAndTakeKey(const SQLiteCryptoFile& sideFile, const Buffer& token) {
     const Buffer copy = CopyAccessToken(token);
-    if (!MatchAccessToken(copy, sideFile.GetVerifier(), sideFile.GetSalt(), sideFile.GetRounds())) {
+    // A token comes from an open vault, whose side file holds a verifier. A side file
+    // without one has no password yet: a token built from its salt alone would open it
+    // under a key of the token's choosing.
+    if (!sideFile.HasVerifier() ||
+        !MatchAccessToken(copy, sideFile.GetVerifier(), sideFile.GetSalt(), sideFile.GetRounds())) {
         throw SQLite3Exception(kInvalidAccessToken);
     }
     return KeyFromAccessToken(copy);

@@ -15,7 +15,8 @@ namespace vlt::crypto::sqlite {
 boost::shared_ptr<IKey> CheckPasswordAndDeriveKey(SQLiteCryptoFile& sideFile, const SafeString8_t& password);
 
 // The token check of an open: the token must hold 84 bytes and the side file's verifier,
-// salt and rounds (1004 otherwise). Returns the page key the token carries.
+// salt and rounds, and the side file must hold a verifier (1004 otherwise). Returns the
+// page key the token carries.
 boost::shared_ptr<IKey> CheckAccessTokenAndTakeKey(const SQLiteCryptoFile& sideFile, const Buffer& token);
 
 }  // namespace vlt::crypto::sqlite

@@ -265,6 +265,12 @@ TEST_F(SideFile, AccessTokenLayoutAndChecks) {
         flipped[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
         EXPECT_EQ(CodeOf([&] { CheckAccessTokenAndTakeKey(*file, flipped); }), kInvalidAccessToken) << bit;
     }
+    // A side file without a password takes no token, not even one that repeats its bytes.
+    auto fresh = std::make_unique<SQLiteCryptoFile>(m_folder.File("fresh.db-crypto"), GetCryptoProvider(),
+                                                    GetPasswordBasedCryptoProvider(), GetHMACProvider());
+    ASSERT_FALSE(fresh->HasVerifier());
+    const Buffer forged = MakeAccessToken(fresh->GetVerifier(), fresh->GetSalt(), fresh->GetRounds(), key);
+    EXPECT_EQ(CodeOf([&] { CheckAccessTokenAndTakeKey(*fresh, forged); }), kInvalidAccessToken);
     // A change of password makes the token useless.
     file->SetVerifier(file->ComputeVerifier(Password("beta")));
     file->Save();
