@@ -1,12 +1,10 @@
 #include "storage_database.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <typeinfo>
 
 #include "kv_trace.h"
+#include "owner_only_file.h"
 #include "unlock_waiter.h"
 #include "oxa/rtl/exception.h"
 #include "oxa/rtl/exception_handling.h"
@@ -63,15 +61,6 @@ std::string ToUtf8(const oxa::string16_t& text) {
   return out;
 }
 
-// Creates a missing storage file readable and writable by its owner only. SQLite gives
-// its "-wal" and "-shm" files the mode of the database file. A failure is left to SQLite's
-// own open, which reports it.
-void CreateOwnerOnlyFile(const std::string& path) noexcept {
-  if (path.empty()) return;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
-}
-
 }  // namespace
 
 oxa::result_t ResultFromSqlite(int rc) noexcept {
@@ -113,7 +102,7 @@ void StorageDatabase::OpenDatabase(ConnectionHandle& handle, const std::string& 
 
 void StorageDatabase::Open(const oxa::string16_t& path) {
   const std::string file = SqliteFilePath(path);
-  CreateOwnerOnlyFile(file);
+  ostrin::CreateOwnerOnlyFile(file);
   OpenDatabase(m_connection, file, kOpenForUse);
   Execute(kBeginText);
   Execute(kCreateTableText);

@@ -1,8 +1,6 @@
 #include "persistent_queue/sqlite_connection.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "key_value_storage/owner_only_file.h"
 #include "key_value_storage/unlock_waiter.h"
 #include "oxa/itracer.h"
 #include "oxa/rtl/exception.h"
@@ -16,14 +14,6 @@ int WaitSettings::busyTimeoutMs = 10000;
 int WaitSettings::unlockWaitMs = 10000;
 
 namespace {
-
-// Creates a missing database file readable and writable by its owner only; SQLite gives
-// its "-wal" and "-shm" files the same mode. Any failure is left to SQLite's own open,
-// which reports it.
-void CreateOwnerOnlyFile(const std::string& path) noexcept {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
-}
 
 oxa::objptr_t<oxa::ITracer> TracerOf(oxa::IServiceLocator* locator) noexcept {
   oxa::objptr_t<oxa::ITracer> tracer;
@@ -53,7 +43,7 @@ std::string QuoteIdentifier(std::string_view name) {
 SqliteConnection::SqliteConnection(const std::string& path, oxa::IServiceLocator* locator, CriticalSectionPtr mutex,
                                    bool configure)
     : m_serviceLocator(locator), m_mutex(std::move(mutex)) {
-  CreateOwnerOnlyFile(path);
+  ostrin::CreateOwnerOnlyFile(path);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
   // The handle owns whatever SQLite made, so that a half-made connection is closed too.
