@@ -144,6 +144,8 @@ TEST_F(VaultFileTest, AccessTokenOpensAndAnyAlteredTokenFailsWith1004) {
 
 TEST_F(VaultFileTest, ChangePasswordRekeysEveryPageAndKeepsOtherConnectionsWorking) {
     MakeVault("old", 200);
+    // Bytes past the side file's 56 are kept when it is rewritten.
+    vault_test::WriteAll(SidePath(), ReadAll(SidePath()) + "tail");
     Buffer oldToken;
     const std::string cipherBefore = ReadAll(VaultPath());
     {
@@ -164,6 +166,9 @@ TEST_F(VaultFileTest, ChangePasswordRekeysEveryPageAndKeepsOtherConnectionsWorki
         EXPECT_NE(cipherBefore.compare(page, 1024, cipherAfter, page, 1024), 0) << "page " << page / 1024 + 1;
     }
     EXPECT_EQ(m_folder.Names(), (std::set<std::string>{"vault.db", "vault.db-crypto"}));
+    const std::string side = ReadAll(SidePath());
+    ASSERT_EQ(side.size(), 60u);
+    EXPECT_EQ(side.substr(56), "tail");
     EXPECT_EQ(CodeOf([&] { OpenVault(VaultPath(), "old"); }), 1003);
     EXPECT_EQ(CodeOf([&] { vault_test::OpenVaultWithToken(VaultPath(), oldToken); }), 1004);
     SQLCrypto reopened = OpenVault(VaultPath(), "new");
