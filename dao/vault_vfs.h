@@ -18,8 +18,9 @@ namespace vlt::crypto::sqlite {
 //   slice). Before a key is set, only the engine's first probe of the header is answered
 //   (with zeros, so the engine learns nothing from the file); anything else fails.
 // - the rollback journal: page images (page-size records at the journal's record offsets)
-//   are encrypted with the connection's read key; the journal's headers and record
-//   bookkeeping stay as the engine wrote them, so that crash recovery works unchanged.
+//   are encrypted with the connection's read key, and each record's checksum (computed by
+//   the engine over the plaintext) is stored masked under that key; the journal's headers
+//   and page numbers stay as the engine wrote them, so that crash recovery works unchanged.
 // - temporary databases, statement journals and WAL files are refused: the vault's
 //   connections keep temporary data in memory, and no plaintext may reach a file.
 // - files opened without a database role pass through unchanged.
