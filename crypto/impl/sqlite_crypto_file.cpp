@@ -118,6 +118,12 @@ Buffer SQLiteCryptoFile::ComputeVerifier(const boost::shared_ptr<IKey>& key) con
 }
 
 boost::shared_ptr<IKey> SQLiteCryptoFile::DeriveKey(const SafeString8_t& password) const {
+    // Every side file this code writes holds a positive count; zero rounds is a damaged
+    // file, refused as one rather than handed to the derivation, which rejects it with an
+    // error of its own that callers do not expect from this class.
+    if (m_rounds == 0) {
+        throw SQLite3Exception(kSqliteCorrupt);
+    }
     return m_passwordBasedCrypto->DeriveKey(password, m_salt, m_rounds);
 }
 

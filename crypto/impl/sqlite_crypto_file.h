@@ -62,7 +62,8 @@ public:
     Buffer ComputeVerifier(const SafeString8_t& password) const;
     // The verifier that a given page key produces under this file's salt and rounds.
     Buffer ComputeVerifier(const boost::shared_ptr<IKey>& key) const;
-    // The page key: PBKDF2-HMAC-SHA256(password, salt, rounds), 32 bytes.
+    // The page key: PBKDF2-HMAC-SHA256(password, salt, rounds), 32 bytes; 11 when the file
+    // holds zero rounds (damaged).
     boost::shared_ptr<IKey> DeriveKey(const SafeString8_t& password) const;
 
     bool HasVerifier() const;
