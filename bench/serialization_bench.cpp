@@ -15,6 +15,7 @@
 #include "oxa/serialization/core_descriptors.h"
 #include "oxa/serialization/serialization_class_factories.h"
 #include "oxa/serialization/serobj_sync_registrar.h"
+#include "../fuzz/static_services.h"
 
 namespace benchshape {
 struct Record {
@@ -36,20 +37,7 @@ OXA_SER_DEFINE(benchshape::Record, "Record", OXA_SER_FIELD(id), OXA_SER_FIELD(na
 
 namespace {
 
-template <class I>
-class Static : public I {
- public:
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  oxa::result_t QueryInterface(oxa::iid_t iid, void** out) override {
-    if (iid == 0 || iid == oxa::iid_of<I>) {
-      *out = static_cast<I*>(this);
-      return oxa::sOk;
-    }
-    *out = nullptr;
-    return oxa::eNoInterface;
-  }
-};
+using oxa_harness::Static;
 
 class CountingAllocator : public Static<oxa::IAllocator> {
  public:

@@ -9,45 +9,15 @@
 #include <string>
 
 #include "json_storage.h"
-#include "oxa/iallocator.h"
 #include "oxa/iio.h"
-#include "oxa/iservice_locator.h"
 #include "oxa/rtl/object.h"
 #include "oxa/rtl/variant.h"
+#include "static_services.h"
 
 namespace {
 
-template <class I>
-class Static : public I {
- public:
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  oxa::result_t QueryInterface(oxa::iid_t iid, void** out) override {
-    if (iid == 0 || iid == oxa::iid_of<I>) {
-      *out = static_cast<I*>(this);
-      return oxa::sOk;
-    }
-    *out = nullptr;
-    return oxa::eNoInterface;
-  }
-};
-
-class HeapAllocator : public Static<oxa::IAllocator> {
- public:
-  void* Allocate(std::uint32_t size) override { return std::malloc(size ? size : 1); }
-  void* Reallocate(void* p, std::uint32_t size) override { return std::realloc(p, size ? size : 1); }
-  void Free(void* p) override { std::free(p); }
-};
-
-class Locator : public Static<oxa::IServiceLocator> {
- public:
-  oxa::result_t GetInterface(oxa::iid_t iid, oxa::clsid_t, void** out) override {
-    if (iid == oxa::iid_of<oxa::IAllocator>) return allocator.QueryInterface(iid, out);
-    *out = nullptr;
-    return oxa::eNoInterface;
-  }
-  HeapAllocator allocator;
-};
+using oxa_harness::Static;
+using oxa_harness::TheLocator;
 
 // Reads the input back in pieces of a few bytes, so that every read block edge is met.
 class PieceIO : public Static<oxa::IIO> {
@@ -80,11 +50,6 @@ class PieceIO : public Static<oxa::IIO> {
 };
 
 using Root = oxa::Object<oxa::services::JsonStorageRoot, oxa::SimpleObjectFactory>;
-
-Locator& TheLocator() {
-  static Locator locator;
-  return locator;
-}
 
 oxa::objptr_t<Root> NewRoot(const oxa::JsonStorageSettings* settings, oxa::string8_t* out) {
   Root* root = nullptr;

@@ -8,48 +8,18 @@
 #include <cstring>
 #include <string>
 
-#include "oxa/iallocator.h"
 #include "oxa/iio.h"
-#include "oxa/iservice_locator.h"
 #include "oxa/rtl/object.h"
 #include "oxa/rtl/text_conversion.h"
 #include "oxa/rtl/variant.h"
+#include "static_services.h"
 #include "values_free_storage_adapter.h"
 #include "xml_storage_factory.h"
 
 namespace {
 
-template <class I>
-class Static : public I {
- public:
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  oxa::result_t QueryInterface(oxa::iid_t iid, void** out) override {
-    if (iid == 0 || iid == oxa::iid_of<I>) {
-      *out = static_cast<I*>(this);
-      return oxa::sOk;
-    }
-    *out = nullptr;
-    return oxa::eNoInterface;
-  }
-};
-
-class HeapAllocator : public Static<oxa::IAllocator> {
- public:
-  void* Allocate(std::uint32_t size) override { return std::malloc(size ? size : 1); }
-  void* Reallocate(void* p, std::uint32_t size) override { return std::realloc(p, size ? size : 1); }
-  void Free(void* p) override { std::free(p); }
-};
-
-class Locator : public Static<oxa::IServiceLocator> {
- public:
-  oxa::result_t GetInterface(oxa::iid_t iid, oxa::clsid_t, void** out) override {
-    if (iid == oxa::iid_of<oxa::IAllocator>) return allocator.QueryInterface(iid, out);
-    *out = nullptr;
-    return oxa::eNoInterface;
-  }
-  HeapAllocator allocator;
-};
+using oxa_harness::Static;
+using oxa_harness::TheLocator;
 
 // A document held in memory; reads hand out the whole size in one call, as files do.
 class MemoryIO : public Static<oxa::IIO> {
@@ -89,11 +59,6 @@ class MemoryIO : public Static<oxa::IIO> {
   std::string data;
   std::size_t position = 0;
 };
-
-Locator& TheLocator() {
-  static Locator locator;
-  return locator;
-}
 
 // Reads every value as text and in a numeric kind, reads names, opens every child.
 void Walk(oxa::IStorage* node, int depth) {
