@@ -13,7 +13,7 @@
 
 #include "json_storage.h"
 #include "json_storage_factory.h"
-#include "oxa/iio.h"
+#include "memory_io.h"
 #include "oxa/imeta_info_provider.h"
 #include "oxa/istorage.h"
 #include "oxa/rtl/object.h"
@@ -24,54 +24,11 @@ namespace oxa_test {
 
 using JsonRoot = oxa::Object<oxa::services::JsonStorageRoot, oxa::SimpleObjectFactory>;
 
-// An IIO over a std::string; writes and reads can be made to fail.
-class JsonMemoryIO : public StackObject<oxa::IIO> {
+// Reads hand out at most 512 bytes at a time, so that documents cross the reader's
+// refills.
+class JsonMemoryIO : public MemoryIO {
  public:
-  oxa::result_t Read(void* buffer, std::uint32_t size, std::uint32_t* read) override {
-    if (failRead) return failRead;
-    const std::size_t left = data.size() - std::min(position, data.size());
-    const std::size_t n = std::min<std::size_t>({size, left, readLimit});
-    std::memcpy(buffer, data.data() + position, n);
-    position += n;
-    *read = static_cast<std::uint32_t>(n);
-    return oxa::sOk;
-  }
-  oxa::result_t Write(const void* p, std::uint32_t size, std::uint32_t* written) override {
-    if (failWrite) return failWrite;
-    if (data.size() < position + size) data.resize(position + size);
-    std::memcpy(data.data() + position, p, size);
-    position += size;
-    *written = size;
-    return oxa::sOk;
-  }
-  oxa::result_t Seek(std::uint32_t origin, std::int64_t offset, std::uint64_t* pos) override {
-    position = static_cast<std::size_t>(origin == 0 ? offset : origin == 1 ? position + offset : data.size() + offset);
-    if (pos) *pos = position;
-    return oxa::sOk;
-  }
-  oxa::result_t GetPosition(std::uint64_t* pos) override {
-    *pos = position;
-    return oxa::sOk;
-  }
-  oxa::result_t GetSize(std::uint64_t* size) override {
-    *size = data.size();
-    return oxa::sOk;
-  }
-  oxa::result_t SetSize(std::uint64_t size) override {
-    data.resize(static_cast<std::size_t>(size));
-    return oxa::sOk;
-  }
-  oxa::result_t Flush() override {
-    ++flushes;
-    return oxa::sOk;
-  }
-
-  std::string data;
-  std::size_t position = 0;
-  std::size_t readLimit = 512;
-  oxa::result_t failRead = 0;
-  oxa::result_t failWrite = 0;
-  int flushes = 0;
+  JsonMemoryIO() { readLimit = 512; }
 };
 
 // Descriptors by serialization id for the serializers of a test.
