@@ -592,6 +592,37 @@ result_t BinarySerializer::ReadNested(SerializationContext& ctx, const char*, st
 
 // --- vectors ---------------------------------------------------------------------------
 
+namespace {
+
+// The descriptor of vector elements that are structures held by value: the vector
+// helper's, else the metainfo of the field's type (0x80000076 when neither has it).
+// Other elements need none and leave *descriptor null.
+result_t ElementDescriptor(SerializerBase& serializer, const SerFieldDescriptor* field,
+                           const SerVectorHelper* helper, const SerObjDescriptor** descriptor) {
+  *descriptor = nullptr;
+  if (VectorElementKind(field) != 1 || (field->EffectiveFlags() & serflag::kPointerElement) != 0) return sOk;
+  if (helper->GetElementDescriptor(descriptor) >= 0 && *descriptor) return sOk;
+  *descriptor = nullptr;
+  return serializer.GetMetaInfo(field->type, descriptor) < 0 ? eMetaInfoNotFound : sOk;
+}
+
+std::uint32_t ElementSize(const SerVectorHelper* helper) {
+  std::uint32_t size = 0;
+  helper->GetElementSize(&size);
+  return size;
+}
+
+// The field record that stands for one element of a vector field: the field without its
+// vector and fixed-array flags, sized as one element, without a field serializer.
+struct ElementRecord : FieldRecordCopy {
+  ElementRecord(const SerFieldDescriptor* field, const SerVectorHelper* helper)
+      : FieldRecordCopy(*field, serflag::kVector | serflag::kFixedArray, ElementSize(helper)) {
+    record.serializer = nullptr;
+  }
+};
+
+}  // namespace
+
 result_t BinarySerializer::WriteVector(SerializationContext& ctx, const char* name, std::uint32_t code,
                                        const void* data, const SerFieldDescriptor* field) {
   CallState& st = State(ctx);
@@ -606,16 +637,9 @@ result_t BinarySerializer::WriteVector(SerializationContext& ctx, const char* na
   const std::uint32_t kind = VectorElementKind(field);
   const bool pointers = (field->EffectiveFlags() & serflag::kPointerElement) != 0;
   const SerObjDescriptor* elementDescriptor = nullptr;
-  if (kind == 1 && !pointers) {
-    if (helper->GetElementDescriptor(&elementDescriptor) < 0 || !elementDescriptor) {
-      elementDescriptor = nullptr;
-      if (GetMetaInfo(field->type, &elementDescriptor) < 0) return eMetaInfoNotFound;
-    }
-  }
-  std::uint32_t elementSize = 0;
-  helper->GetElementSize(&elementSize);
-  FieldRecordCopy element(*field, serflag::kVector | serflag::kFixedArray, elementSize);
-  element.record.serializer = nullptr;
+  const result_t found = ElementDescriptor(*this, field, helper, &elementDescriptor);
+  if (found < 0) return found;
+  ElementRecord element(field, helper);
   const std::int32_t savedIndex = ctx.index;
   for (std::uint32_t i = 0; i < count && r >= 0; ++i) {
     void* item = nullptr;
@@ -666,16 +690,9 @@ result_t BinarySerializer::ReadVector(SerializationContext& ctx, const char* nam
   const std::uint32_t kind = VectorElementKind(field);
   const bool pointers = (field->EffectiveFlags() & serflag::kPointerElement) != 0;
   const SerObjDescriptor* elementDescriptor = nullptr;
-  if (kind == 1 && !pointers) {
-    if (helper->GetElementDescriptor(&elementDescriptor) < 0 || !elementDescriptor) {
-      elementDescriptor = nullptr;
-      if (GetMetaInfo(field->type, &elementDescriptor) < 0) return eMetaInfoNotFound;
-    }
-  }
-  std::uint32_t elementSize = 0;
-  helper->GetElementSize(&elementSize);
-  FieldRecordCopy element(*field, serflag::kVector | serflag::kFixedArray, elementSize);
-  element.record.serializer = nullptr;
+  const result_t found = ElementDescriptor(*this, field, helper, &elementDescriptor);
+  if (found < 0) return found;
+  ElementRecord element(field, helper);
   const std::int32_t savedIndex = ctx.index;
   std::uint32_t read = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
