@@ -7,7 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash scripts/install-deps.sh
+# The libraries get coverage instrumentation too (fuzzer-no-link), so that libFuzzer sees
+# which paths of the parsers an input reaches, not only those of the target file.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DOXA_SANITIZE=address -DOXA_BUILD_TESTS=OFF -DOXA_BUILD_BENCH=OFF >/dev/null
 targets=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
 cmake --build build/fuzz -j "$(nproc)" --target $targets
