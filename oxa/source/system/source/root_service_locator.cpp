@@ -294,7 +294,8 @@ result_t RootServiceLocator::GetInterface(iid_t iid, clsid_t clsid, void** out) 
       *out = nullptr;
       return r;
     }
-    return m_builtins.Find(iid, clsid, out);
+    r = m_builtins.Find(iid, clsid, out);
+    return r == eNoInterface ? NotFoundAnswer(out) : r;
   }
 
   {
@@ -307,8 +308,15 @@ result_t RootServiceLocator::GetInterface(iid_t iid, clsid_t clsid, void** out) 
     if (r == eNoInterface) r = m_services.Find(iid, clsid, out);
   }
   if (r != eNoInterface) return r;
+  return NotFoundAnswer(out);
+}
+
+result_t RootServiceLocator::NotFoundAnswer(void** out) const {
+  // A lookup that passed the state check can race a Shutdown that clears the services it
+  // was about to find: once the shutdown has gone that far, say so instead of claiming
+  // that no such service exists.
   *out = nullptr;
-  return eNoInterface;
+  return State() > kClearingRegistries ? eInvalidState : eNoInterface;
 }
 
 result_t RootServiceLocator::Add(IServiceLocator* locator) {

@@ -71,6 +71,9 @@ class RootServiceLocator : public IServiceLocator,
   objptr_t<IAllocator> m_memoryAllocator;
 
  private:
+  // The answer of a lookup that found nothing: 0x80000001, or 0x8000006a once Shutdown has
+  // released the services.
+  result_t NotFoundAnswer(void** out) const;
   result_t StartServices();
   result_t CreateService(ClassIdTable table, iid_t iid, clsid_t clsid, const char* name,
                          bool registerFactory, objptr_t<IObject>* out);
