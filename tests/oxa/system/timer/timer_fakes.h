@@ -205,9 +205,11 @@ class CountingTask : public oxa::IRunnable {
     AddRef();
     return 0;
   }
+  // A run counts once its body is done, so a test that sees the count also sees what the
+  // body did.
   oxa::result_t Run(std::int32_t) override {
-    ++runs;
     if (body) body();
+    ++runs;
     return 0;
   }
   std::atomic<std::uint32_t> refs{1};
