@@ -1,0 +1,66 @@
+#pragma once
+
+// A vault file and an in-memory working connection in front of it, both with the vault's
+// tables, for the tests of the table queries and collectors; and the rows they write.
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include "dao/database.h"
+#include "dao/schema_rows.h"
+#include "dao/table_query.h"
+#include "dao/vault_schema.h"
+#include "vault_test_support.h"
+
+namespace query_test {
+
+class VaultPair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_file = boost::make_shared<vlt::dao::Database>(vault_test::OpenVault(m_folder.File("vault.db"), "pw"));
+        m_memory = boost::make_shared<vlt::dao::Database>(*m_file, sqlite3_wrapper::SQLCrypto::kInMemory);
+        vlt::dao::CreateVaultSchema(*m_file);
+        vlt::dao::CreateVaultSchema(*m_memory);
+    }
+
+    // The working connection first, then the file.
+    vlt::dao::ConnectionList Connections() const { return {m_memory, m_file}; }
+
+    // A bank card with its entries row.
+    static void AddCard(vlt::dao::Database& connection, const std::string& guid, const std::string& name,
+                        std::int32_t isDeleted, std::int32_t isActive = 0) {
+        vlt::dao::entries::Entry entry;
+        entry.guid = guid;
+        entry.entry_table = vlt::dao::bank_cards::BankCard::kTable;
+        entry.is_deleted = isDeleted;
+        dao_details::RowBinding(connection, entry).Insert();
+        vlt::dao::bank_cards::BankCard card;
+        card.guid = guid;
+        card.name = name;
+        card.is_active = isActive;
+        dao_details::RowBinding(connection, card).Insert();
+    }
+
+    // The first column of every row of sql, NULL as "<null>".
+    static std::vector<std::string> Column(sqlite3_wrapper::SQLite3& connection, const std::string& sql) {
+        std::vector<std::string> values;
+        sqlite3_wrapper::Statement statement = connection.Prepare(sql);
+        while (statement.Step() == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement.GetHandle(), 0);
+            values.push_back(text ? reinterpret_cast<const char*>(text) : "<null>");
+        }
+        return values;
+    }
+
+    vault_test::TempFolder m_folder;
+    boost::shared_ptr<vlt::dao::Database> m_file;
+    boost::shared_ptr<vlt::dao::Database> m_memory;
+};
+
+}  // namespace query_test
