@@ -5,7 +5,11 @@
 namespace vlt::dao {
 
 boost::shared_ptr<Database> Database::LockConnection(const ConnectionList& list) {
-    boost::shared_ptr<Database> connection = list.at(0).lock();
+    return LockConnection(list.at(0));
+}
+
+boost::shared_ptr<Database> Database::LockConnection(const boost::weak_ptr<Database>& reference) {
+    boost::shared_ptr<Database> connection = reference.lock();
     if (!connection) throw DaoAccessViolationException();
     return connection;
 }

@@ -101,6 +101,9 @@ public:
     // A strong reference to element 0 of list: std::out_of_range for an empty list,
     // DaoAccessViolationException "Access violation" when the connection is gone.
     static boost::shared_ptr<Database> LockConnection(const ConnectionList& list);
+    // A strong reference to one element of a list; DaoAccessViolationException "Access
+    // violation" when the connection is gone.
+    static boost::shared_ptr<Database> LockConnection(const boost::weak_ptr<Database>& reference);
 
     // 0 when the data-access object makes the connection, one more at each change of
     // password; transactions compare it with the value they captured.
