@@ -59,8 +59,6 @@ public:
 
 protected:
     ~BasicCollector() = default;
-    BasicCollector(const BasicCollector&) = default;
-    BasicCollector& operator=(const BasicCollector&) = default;
 };
 
 // Keeps each key once, in ascending order (GUIDs: their 16 bytes compared as unsigned values,
@@ -77,8 +75,6 @@ public:
 
 protected:
     ~BasicUniqueCollector() = default;
-    BasicUniqueCollector(const BasicUniqueCollector&) = default;
-    BasicUniqueCollector& operator=(const BasicUniqueCollector&) = default;
 };
 
 // Keeps every key, in the order of the rows.
@@ -94,8 +90,6 @@ public:
 
 protected:
     ~BasicVectorCollector() = default;
-    BasicVectorCollector(const BasicVectorCollector&) = default;
-    BasicVectorCollector& operator=(const BasicVectorCollector&) = default;
 };
 
 // The key is the kind row's guid text as a GUID: empty text gives the nil GUID, malformed
@@ -109,8 +103,6 @@ public:
 
 protected:
     ~BasicGuidCollector() = default;
-    BasicGuidCollector(const BasicGuidCollector&) = default;
-    BasicGuidCollector& operator=(const BasicGuidCollector&) = default;
 };
 
 // The key is a copy of the kind row.
@@ -123,8 +115,6 @@ public:
 
 protected:
     ~BasicObjectCollector() = default;
-    BasicObjectCollector(const BasicObjectCollector&) = default;
-    BasicObjectCollector& operator=(const BasicObjectCollector&) = default;
 };
 
 // The GUIDs of the rows, each once, in ascending order.

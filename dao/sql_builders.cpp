@@ -25,6 +25,13 @@ void WriteWhere(std::ostream& out, const std::ostringstream& condition) {
     if (!text.empty()) out << " WHERE " << text;
 }
 
+// Whether the insert or update builder with table and selectors writes member's value;
+// kNoNameDeclared before the table step.
+bool AcceptsValue(const char* table, const SelectorList& selectors, FieldSelector member) {
+    if (!table) Fail(kNoNameDeclared);
+    return selectors.empty() || HoldsSelector(selectors, member);
+}
+
 }  // namespace
 
 bool HoldsSelector(const SelectorList& selectors, FieldSelector field) {
@@ -87,10 +94,7 @@ std::ostream& SelectBuilder::WriteTo(std::ostream& out) const {
     return out;
 }
 
-bool InsertBuilder::Accepts(FieldSelector member) const {
-    if (!m_table) Fail(kNoNameDeclared);
-    return m_selectors.empty() || HoldsSelector(m_selectors, member);
-}
+bool InsertBuilder::Accepts(FieldSelector member) const { return AcceptsValue(m_table, m_selectors, member); }
 
 void InsertBuilder::Append(const char* column, const std::string& literal) {
     AppendItem(m_columns, column);
@@ -104,10 +108,7 @@ std::ostream& InsertBuilder::WriteTo(std::ostream& out) const {
     return out;
 }
 
-bool UpdateBuilder::Accepts(FieldSelector member) const {
-    if (!m_table) Fail(kNoNameDeclared);
-    return m_selectors.empty() || HoldsSelector(m_selectors, member);
-}
+bool UpdateBuilder::Accepts(FieldSelector member) const { return AcceptsValue(m_table, m_selectors, member); }
 
 void UpdateBuilder::Append(const char* column, const std::string& literal) {
     AppendItem(m_assignments, std::string(column) + "=" + Quoted(literal));

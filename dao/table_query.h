@@ -117,8 +117,6 @@ public:
     // the condition.
     std::string SelectText(const SelectorList& selectors = {}) const {
         SelectBuilder builder(selectors);
-        PrintCondition(builder.Condition(), m_condition, m_binding);
-        m_binding.ForEachRow(builder);
         return Text(builder);
     }
 
@@ -141,8 +139,6 @@ public:
         requires(sizeof...(MoreRows) == 0)
     {
         UpdateBuilder builder;
-        PrintCondition(builder.Condition(), m_condition, m_binding);
-        m_binding.ForEachRow(builder);
         return Text(builder);
     }
     void Update() const
@@ -156,8 +152,6 @@ public:
         requires(sizeof...(MoreRows) == 0)
     {
         DeleteBuilder builder;
-        PrintCondition(builder.Condition(), m_condition, m_binding);
-        m_binding.ForEachRow(builder);
         return Text(builder);
     }
     void Delete() const
@@ -167,8 +161,12 @@ public:
     }
 
 private:
+    // Prints the condition into the builder before the rows present themselves to it, then
+    // writes the statement.
     template <typename Builder>
-    static std::string Text(const Builder& builder) {
+    std::string Text(Builder& builder) const {
+        PrintCondition(builder.Condition(), m_condition, m_binding);
+        m_binding.ForEachRow(builder);
         std::ostringstream text;
         builder.WriteTo(text);
         return text.str();

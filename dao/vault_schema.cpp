@@ -9,6 +9,7 @@
 #include "dao/column_text.h"
 #include "dao/database.h"
 #include "dao/schema_rows.h"
+#include "dao/sql_builders.h"
 
 namespace vlt::dao {
 
@@ -20,14 +21,7 @@ namespace {
 // table of the entries that the family's groups hold.
 constexpr const char* kGroupsEntryTable = "groups";
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'') quoted += '\'';
-    }
-    return quoted + "'";
-}
+std::string Quote(const std::string& text) { return "'" + dao_details::EscapeQuotes(text) + "'"; }
 
 bool Exists(Database& connection, const std::string& groupTable, const boost::uuids::uuid& guid) {
     const std::string sql = "SELECT groups.guid FROM groups WHERE ((groups.guid==" + Quote(GuidToString(guid)) +

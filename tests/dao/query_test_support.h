@@ -3,8 +3,6 @@
 // A vault file and an in-memory working connection in front of it, both with the vault's
 // tables, for the tests of the table queries and collectors; and the rows they write.
 
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
@@ -45,17 +43,6 @@ protected:
         card.name = name;
         card.is_active = isActive;
         dao_details::RowBinding(connection, card).Insert();
-    }
-
-    // The first column of every row of sql, NULL as "<null>".
-    static std::vector<std::string> Column(sqlite3_wrapper::SQLite3& connection, const std::string& sql) {
-        std::vector<std::string> values;
-        sqlite3_wrapper::Statement statement = connection.Prepare(sql);
-        while (statement.Step() == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(statement.GetHandle(), 0);
-            values.push_back(text ? reinterpret_cast<const char*>(text) : "<null>");
-        }
-        return values;
     }
 
     vault_test::TempFolder m_folder;

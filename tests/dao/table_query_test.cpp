@@ -1,6 +1,8 @@
 // Table queries run on a real vault connection: rows written, loaded, updated and deleted by
 // GUID, key/value pairs, selects into collectors, and what the reader makes of odd columns.
 
+#include <sqlite3.h>
+
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "crypto/impl/sqlite3_exception.h"
+#include "dao/account_type.h"
 #include "dao/collectors.h"
 #include "dao/column_text.h"
 #include "dao/conditions.h"
@@ -33,6 +36,7 @@ const std::string kCard = "7f000000-0000-0000-0000-000000000001";
 const std::string kOther = "80000000-0000-0000-0000-000000000002";
 
 using TableQueryTest = query_test::VaultPair;
+using vault_test::Column;
 
 bank_cards::BankCard LoadCard(Database& connection, const std::string& guid, bool& found) {
     bank_cards::BankCard card;
@@ -187,6 +191,35 @@ TEST_F(TableQueryTest, SelectIntoCollectorsJoinsKindRowsWithTheirEntries) {
     SelectedFields(query, {&active.row.guid, &active.row.is_active, &active.entryRow.is_deleted}).Select(active);
     EXPECT_EQ(active.GetKeys(), (std::vector<Guid>{StringToGuid("00000000-0000-0000-0000-0000000000ff"),
                                                    StringToGuid(kOther)}));
+}
+
+TEST_F(TableQueryTest, ThreeBoundRowsSelectAccountsThatCarryAKey) {
+    Database& db = *m_memory;
+    auto addAccount = [&](const std::string& guid, std::int32_t type, const std::string& key) {
+        entries::Entry entry;
+        entry.guid = guid;
+        entry.entry_table = vlt::dao::accounts::Account::kTable;
+        RowBinding(db, entry).Insert();
+        vlt::dao::accounts::Account account;
+        account.guid = guid;
+        account.account_type = type;
+        RowBinding(db, account).Insert();
+        entries::EntryKeyValue pair{guid, entry.entry_table, key, "v"};
+        RowBinding(db, pair).InsertOrReplace();
+    };
+    addAccount(kOther, vlt::dao::AccountType::Web, "O'Key");
+    addAccount(kCard, vlt::dao::AccountType::Application, "O'Key");
+    addAccount("00000000-0000-0000-0000-000000000003", vlt::dao::AccountType::Web, "other");
+
+    vlt::dao::UniqueGuidCollector<vlt::dao::accounts::Account> accounts(true);
+    entries::EntryKeyValue pair;
+    auto condition = FieldComparison(accounts.entryRow.guid, kEq, accounts.row.guid) &&
+                     FieldComparison(accounts.entryRow.guid, kEq, pair.guid) &&
+                     Comparison<std::string>(pair.key, kEq, "O'Key") &&
+                     Comparison<std::int32_t>(accounts.row.account_type, kEq, vlt::dao::AccountType::Web);
+    TableQuery query(RowBinding(db, accounts.row, accounts.entryRow, pair), condition);
+    SelectedFields(query, {&accounts.row.guid, &accounts.entryRow.is_deleted}).Select(accounts);
+    EXPECT_EQ(accounts.GetKeys(), std::vector<Guid>{StringToGuid(kOther)});
 }
 
 TEST_F(TableQueryTest, UnreadableColumnsEndTheSelect) {

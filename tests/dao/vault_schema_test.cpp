@@ -66,15 +66,7 @@ std::string AsStored(const std::string& statement) {
     return stored;
 }
 
-std::vector<std::string> Column(sqlite3_wrapper::SQLite3& connection, const std::string& sql) {
-    std::vector<std::string> values;
-    sqlite3_wrapper::Statement statement = connection.Prepare(sql);
-    while (statement.Step() == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement.GetHandle(), 0);
-        values.push_back(text ? reinterpret_cast<const char*>(text) : "<null>");
-    }
-    return values;
-}
+using vault_test::Column;
 
 class VaultSchemaTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // crypto providers and whole-file reads.
 
 #include <dirent.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,17 @@ inline sqlite3_wrapper::SQLCrypto OpenVault(const std::string& path, const std::
 inline sqlite3_wrapper::SQLCrypto OpenVaultWithToken(const std::string& path, const vlt::crypto::Buffer& token) {
     return sqlite3_wrapper::SQLCrypto(path, token, vlt::crypto::GetCryptoProvider(),
                                       vlt::crypto::GetPasswordBasedCryptoProvider(), vlt::crypto::GetHMACProvider());
+}
+
+// The first column of every row of a query, NULL as "<null>".
+inline std::vector<std::string> Column(sqlite3_wrapper::SQLite3& connection, const std::string& sql) {
+    std::vector<std::string> values;
+    sqlite3_wrapper::Statement statement = connection.Prepare(sql);
+    while (statement.Step() == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement.GetHandle(), 0);
+        values.push_back(text ? reinterpret_cast<const char*>(text) : "<null>");
+    }
+    return values;
 }
 
 // The number of rows a query gives.
