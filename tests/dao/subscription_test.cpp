@@ -258,9 +258,9 @@ TEST(Subscription, EndCoversOnlyItsDeferrals) {
     EXPECT_EQ(log, (Log{"o added 7"}));
 }
 
-TEST(Subscription, SinkThatUnsubscribesDuringDeliveryDoesNotStopIt) {
+TEST(Subscription, SinkThatChangesTheSubscribersDuringDeliveryDoesNotChangeThatDelivery) {
     Log log;
-    NoteSink first("first", log), second("second", log), third("third", log);
+    NoteSink first("first", log), second("second", log), third("third", log), late("late", log);
     NoteList list;
     list.Subscribe(&first, nullptr, false);
     list.Subscribe(&second, nullptr, false);
@@ -268,11 +268,12 @@ TEST(Subscription, SinkThatUnsubscribesDuringDeliveryDoesNotStopIt) {
     first.react = [&](EventKind, const boost::shared_ptr<Note>&) {
         list.UnsubscribeAll(&first);
         list.Unsubscribe(&third, nullptr, false);
+        list.Subscribe(&late, nullptr, false);
     };
 
     list.NotifyAdded(kSourceA, MakeNote(1));
     list.NotifyAdded(kSourceA, MakeNote(2));
-    EXPECT_EQ(log, (Log{"first added 1", "second added 1", "third added 1", "second added 2"}));
+    EXPECT_EQ(log, (Log{"first added 1", "second added 1", "third added 1", "second added 2", "late added 2"}));
 }
 
 TEST(Subscription, SinkThatPostsOnTheSameListIsServedAtOnce) {

@@ -24,6 +24,7 @@
 #include "oxa/ithread_pool_factory.h"
 #include "oxa/itracer.h"
 #include "oxa/rtl/iobject.h"
+#include "support/gate.h"
 #include "support/service_locator.h"
 
 namespace oxa::threadpool::testing {
@@ -43,23 +44,7 @@ class FakeLocator final : public test::ServiceLocator {
 };
 
 // A gate that tasks wait at until the test opens it.
-class Gate {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  void Pass() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
+using Gate = test::Gate;
 
 // A heap task with its own count; the action runs with the thread-context value.
 class Task final : public IRunnable {
