@@ -79,8 +79,15 @@ TEST_F(ValueCipher, AnotherKeyDoesNotDecrypt) {
 
 TEST_F(ValueCipher, AValueMovesFromOneKeyToAnother) {
     const std::string stored = EncryptValue(Connections(), m_key, "moved");
-    const std::string moved = EncryptValue(Connections(), OtherKey(), DecryptValue(Connections(), m_key, stored));
+    const std::string moved = vlt::dao::ReEncryptValue(Connections(), OtherKey(), m_key, stored);
     EXPECT_EQ(DecryptValue(Connections(), OtherKey(), moved), "moved");
+    // The empty stored text becomes the encrypted empty text; a value that the old key does
+    // not decrypt is refused.
+    const std::string empty = vlt::dao::ReEncryptValue(Connections(), OtherKey(), m_key, "");
+    EXPECT_EQ(empty.size(), 44u);
+    EXPECT_EQ(DecryptValue(Connections(), OtherKey(), empty), "");
+    EXPECT_THROW(vlt::dao::ReEncryptValue(Connections(), m_key, m_key, std::string(44, 'A')),
+                 vlt::dao::DaoCipherException);
 }
 
 TEST_F(ValueCipher, DamagedStoredTexts) {
