@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <utility>
 
 #include "dao/dao_exceptions.h"
 
@@ -10,11 +11,14 @@ namespace vlt::dao {
 namespace {
 
 constexpr std::size_t kIvSize = 16;
+constexpr std::size_t kBlockSize = 16;
 
-// The stored text of the bytes of data under key; data is encrypted in place.
-std::string EncryptBytes(vlt::crypto::ICrypto& crypto, const boost::shared_ptr<vlt::crypto::IKey>& key,
-                         vlt::crypto::Buffer& data) {
+// The stored text of the plaintext bytes in data under key (data is encrypted in place).
+std::string EncryptBytes(const vlt::crypto::ICrypto& crypto, const boost::shared_ptr<vlt::crypto::IKey>& key,
+                         vlt::crypto::Buffer data) {
     const vlt::crypto::Buffer iv = crypto.Random(kIvSize);
+    // Room for the padding block, so that the encryption grows the buffer in place.
+    data.reserve(data.size() + kBlockSize);
     crypto.Encrypt(key, iv, data);
     vlt::crypto::Buffer joined;
     joined.reserve(iv.size() + data.size());
@@ -24,15 +28,12 @@ std::string EncryptBytes(vlt::crypto::ICrypto& crypto, const boost::shared_ptr<v
 }
 
 // The plaintext bytes of a non-empty stored text under key.
-vlt::crypto::Buffer DecryptBytes(vlt::crypto::ICrypto& crypto, const boost::shared_ptr<vlt::crypto::IKey>& key,
+vlt::crypto::Buffer DecryptBytes(const vlt::crypto::ICrypto& crypto, const boost::shared_ptr<vlt::crypto::IKey>& key,
                                  const std::string& stored) {
     const vlt::crypto::Buffer decoded = DecodeBase64(stored);
     if (decoded.size() < kIvSize) throw std::exception();
     const vlt::crypto::Buffer iv(decoded.begin(), decoded.begin() + kIvSize);
-    vlt::crypto::Buffer data;
-    // Room for the padding block, so that a later encryption grows the buffer in place.
-    data.reserve(decoded.size());
-    data.assign(decoded.begin() + kIvSize, decoded.end());
+    vlt::crypto::Buffer data(decoded.begin() + kIvSize, decoded.end());
     if (!crypto.TryDecrypt(key, iv, data)) throw DaoCipherException();
     return data;
 }
@@ -51,27 +52,25 @@ std::string EncryptValue(const ConnectionList& connections, const boost::shared_
                          const std::string& plaintext) {
     const boost::shared_ptr<vlt::crypto::ICrypto> crypto = GetCryptoProvider(connections);
     vlt::crypto::Buffer data;
-    // Room for the padding block, so that the encryption grows the buffer in place.
-    data.reserve(plaintext.size() + kIvSize);
+    data.reserve(plaintext.size() + kBlockSize);
     data.assign(plaintext.begin(), plaintext.end());
-    return EncryptBytes(*crypto, key, data);
+    return EncryptBytes(*crypto, key, std::move(data));
 }
 
 std::string DecryptValue(const ConnectionList& connections, const boost::shared_ptr<vlt::crypto::IKey>& key,
                          const std::string& stored) {
     if (stored.empty()) return std::string();
     const boost::shared_ptr<vlt::crypto::ICrypto> crypto = GetCryptoProvider(connections);
-    const vlt::crypto::Buffer data = DecryptBytes(*crypto, key, stored);
-    return std::string(data.begin(), data.end());
+    const vlt::crypto::Buffer plain = DecryptBytes(*crypto, key, stored);
+    return std::string(plain.begin(), plain.end());
 }
 
 std::string ReEncryptValue(const ConnectionList& connections, const boost::shared_ptr<vlt::crypto::IKey>& newKey,
                            const boost::shared_ptr<vlt::crypto::IKey>& oldKey, const std::string& stored) {
     const boost::shared_ptr<vlt::crypto::ICrypto> crypto = GetCryptoProvider(connections);
-    vlt::crypto::Buffer data;
-    if (!stored.empty()) data = DecryptBytes(*crypto, oldKey, stored);
-    data.reserve(data.size() + kIvSize);
-    return EncryptBytes(*crypto, newKey, data);
+    vlt::crypto::Buffer plain;
+    if (!stored.empty()) plain = DecryptBytes(*crypto, oldKey, stored);
+    return EncryptBytes(*crypto, newKey, std::move(plain));
 }
 
 }  // namespace vlt::dao

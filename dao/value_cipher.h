@@ -46,6 +46,14 @@ std::string EncryptValue(const ConnectionList& connections, const boost::shared_
 std::string DecryptValue(const ConnectionList& connections, const boost::shared_ptr<vlt::crypto::IKey>& key,
                          const std::string& stored);
 
+// A stored text moved from oldKey to newKey (the ICryptoEntry::ReEncrypt of every kind):
+// decrypted with oldKey, encrypted with newKey under a fresh IV; the plaintext never leaves
+// page-locked memory. The empty text decrypts to the empty text and comes back encrypted
+// (44 characters). The failures of DecryptValue and EncryptValue; on failure the caller
+// keeps its stored text.
+std::string ReEncryptValue(const ConnectionList& connections, const boost::shared_ptr<vlt::crypto::IKey>& newKey,
+                           const boost::shared_ptr<vlt::crypto::IKey>& oldKey, const std::string& stored);
+
 // The stored text of the plaintext of stored under oldKey, encrypted anew under newKey (a
 // fresh IV): the re-encryption of a value at a change of the page key. The plaintext never
 // leaves page-locked memory. The empty stored text gives the encryption of the empty text.
