@@ -54,11 +54,4 @@ std::string DecryptValue(const ConnectionList& connections, const boost::shared_
 std::string ReEncryptValue(const ConnectionList& connections, const boost::shared_ptr<vlt::crypto::IKey>& newKey,
                            const boost::shared_ptr<vlt::crypto::IKey>& oldKey, const std::string& stored);
 
-// The stored text of the plaintext of stored under oldKey, encrypted anew under newKey (a
-// fresh IV): the re-encryption of a value at a change of the page key. The plaintext never
-// leaves page-locked memory. The empty stored text gives the encryption of the empty text.
-// Fails as DecryptValue and EncryptValue do.
-std::string ReEncryptValue(const ConnectionList& connections, const boost::shared_ptr<vlt::crypto::IKey>& newKey,
-                           const boost::shared_ptr<vlt::crypto::IKey>& oldKey, const std::string& stored);
-
 }  // namespace vlt::dao

@@ -81,12 +81,17 @@ TEST_F(ValueCipher, AValueMovesFromOneKeyToAnother) {
     const std::string stored = EncryptValue(Connections(), m_key, "moved");
     const std::string moved = vlt::dao::ReEncryptValue(Connections(), OtherKey(), m_key, stored);
     EXPECT_EQ(DecryptValue(Connections(), OtherKey(), moved), "moved");
+    // One key as both: the same plaintext under a fresh IV.
+    const std::string again = vlt::dao::ReEncryptValue(Connections(), m_key, m_key, stored);
+    EXPECT_NE(again, stored);
+    EXPECT_EQ(DecryptValue(Connections(), m_key, again), "moved");
     // The empty stored text becomes the encrypted empty text; a value that the old key does
     // not decrypt is refused.
     const std::string empty = vlt::dao::ReEncryptValue(Connections(), OtherKey(), m_key, "");
     EXPECT_EQ(empty.size(), 44u);
     EXPECT_EQ(DecryptValue(Connections(), OtherKey(), empty), "");
-    EXPECT_THROW(vlt::dao::ReEncryptValue(Connections(), m_key, m_key, std::string(44, 'A')),
+    // (An IV and 14 bytes: no whole block, whatever the key.)
+    EXPECT_THROW(vlt::dao::ReEncryptValue(Connections(), m_key, m_key, std::string(40, 'A')),
                  vlt::dao::DaoCipherException);
 }
 
