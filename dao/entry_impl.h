@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,10 +188,14 @@ public:
     // rows there (false: the result is false, later connections are not tried). Rows found
     // on a later connection are copied into the working connection (entries row, then
     // InsertRow) and the guid text joins the journal's copied GUIDs. False when no
-    // connection holds the entries row, or the list is empty. Posts nothing.
+    // connection holds the entries row, or the list is empty. An entry that the journal
+    // records as removed from the working connection is not brought back from a later
+    // connection (false), so a working copy does not resurrect what it deleted. Posts
+    // nothing.
     bool Load(const Guid& guid) {
-        for (const boost::weak_ptr<Database>& element : m_connections) {
-            const boost::shared_ptr<Database> connection = Database::LockConnection(element);
+        for (std::size_t i = 0; i < m_connections.size(); ++i) {
+            if (i > 0 && RemovedFromWorkingConnection(guid)) return false;
+            const boost::shared_ptr<Database> connection = Database::LockConnection(m_connections[i]);
             bool found = false;
             dao_details::TableQuery(dao_details::RowBinding(*connection, m_entryRow),
                                     dao_details::Comparison<Guid>(m_entryRow.guid, kEqual, guid) &&
@@ -321,6 +327,13 @@ private:
     // The pair of this entry with key: (((...guid)AND(...entry_table))AND(entry_keyvalues.key=='k')).
     auto PairCondition(entries::EntryKeyValue& pair, const std::string& key) const {
         return PairsCondition(pair) && dao_details::Comparison<std::string>(pair.key, kEqual, key);
+    }
+
+    // Whether the journal records the removal of the entries row of guid.
+    bool RemovedFromWorkingConnection(const Guid& guid) const {
+        if (!m_journal) return false;
+        const std::vector<Guid> removed = m_journal->GetRecords(Journal::kRemoval, entries::Entry::kTable);
+        return std::binary_search(removed.begin(), removed.end(), guid);
     }
 
     // Looks for the pair with key connection by connection; the first connection that has

@@ -370,6 +370,19 @@ TEST_F(EntryTest, LoadCopiesAnEntryThatOnlyTheParentHoldsOnce) {
     EXPECT_EQ(m_journal->GetCopiedGuids(), std::set<std::string>{kNote});
 }
 
+TEST_F(EntryTest, LoadDoesNotBringBackWhatTheWorkingCopyDeleted) {
+    StoreOnFile(kNote, "from file");
+    const boost::shared_ptr<NoteImpl> note = MakeNote();
+    ASSERT_TRUE(note->Load(StringToGuid(kNote)));
+    note->Delete();
+
+    EXPECT_FALSE(MakeNote()->Load(StringToGuid(kNote)));
+    EXPECT_TRUE(EntryRows(*m_memory, kNote).empty());
+    EXPECT_FALSE(NoteRows(*m_file, kNote).empty());  // the parent keeps it until the copy is written back
+    // Without a journal nothing is known of removals: the parent's row is found.
+    EXPECT_TRUE(MakeNote(Connections(), nullptr)->Load(StringToGuid(kNote)));
+}
+
 TEST_F(EntryTest, LoadAnswersFalseAndWritesNothingWhenNoConnectionHoldsTheEntry) {
     StoreOnFile(kOther, "other");
     // An entries row of another kind under the GUID, and an entries row whose kind row is
