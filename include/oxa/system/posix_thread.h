@@ -22,8 +22,8 @@ class Thread {
   // EAGAIN gives 0x8000006c).
   static result_t Start(Thread** thread, ThreadRunnableBase* runnable) noexcept;
 
-  // Waits until the thread has ended; later calls do nothing. Must not be called from
-  // the thread itself.
+  // Waits until the thread has ended; later calls do nothing. Called on the thread
+  // itself, which cannot wait for its own end, it does nothing (Release then detaches).
   void Join() noexcept;
   // True once the runnable has returned and been released.
   bool Finished() noexcept;

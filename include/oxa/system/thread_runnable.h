@@ -2,6 +2,8 @@
 #pragma once
 
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace oxa {
 
@@ -39,6 +41,29 @@ class ThreadRunnableMemFn final : public ThreadRunnableBase {
 
   T* m_object;
   MemFn m_fn;
+};
+
+// Runs a plain function with one bound argument on a dedicated thread. The argument is kept
+// by value for the thread's lifetime (a shared pointer bound here keeps its object alive
+// until the thread has run) and goes with the runnable.
+template <class F, class A>
+class ThreadRunnableFn1 final : public ThreadRunnableBase {
+ public:
+  // A new binding from the process heap, or null when memory runs out.
+  static ThreadRunnableFn1* Create(F fn, A argument) noexcept(std::is_nothrow_move_constructible_v<A>) {
+    return new (std::nothrow) ThreadRunnableFn1(fn, std::move(argument));
+  }
+
+  // Calls the function with a copy of the argument.
+  unsigned int Run() override { return m_fn(A(m_argument)); }
+  void Release() override { delete this; }
+
+ private:
+  ThreadRunnableFn1(F fn, A argument) : m_fn(fn), m_argument(std::move(argument)) {}
+  ~ThreadRunnableFn1() = default;
+
+  F m_fn;
+  A m_argument;
 };
 
 }  // namespace detail

@@ -59,7 +59,7 @@ void* Thread::Main(void* arg) noexcept {
 }
 
 void Thread::Join() noexcept {
-  if (!m_joinable) return;
+  if (!m_joinable || pthread_equal(m_thread, pthread_self())) return;
   pthread_join(m_thread, nullptr);
   m_joinable = false;
 }
