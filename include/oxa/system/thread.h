@@ -21,9 +21,11 @@ class Thread {
 
   // Starts a thread that runs runnable; the runnable belongs to the thread from the call
   // on and is released on every failure. 0; eInvalidState when this object already holds
-  // a thread; otherwise the code of the failed start (0x80000041 without memory, the
-  // mapped errno of a failing pthread call).
+  // a thread; otherwise the code of the failed start (0x80000041 without memory, also for
+  // a null runnable, which is what a runnable's Create gives then; the mapped errno of a
+  // failing pthread call).
   result_t Start(ThreadRunnableBase* runnable) noexcept {
+    if (!runnable) return eOutOfMemory;
     if (m_state) {
       runnable->Release();
       return eInvalidState;

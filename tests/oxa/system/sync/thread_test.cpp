@@ -80,6 +80,12 @@ TEST(ThreadTest, AStartedThreadRefusesASecondStartAndReleasesItsRunnable) {
   EXPECT_EQ(first->runs.load(), 1);
 }
 
+TEST(ThreadTest, ANullRunnableIsTheOutOfMemoryOfItsCreate) {
+  Thread thread;
+  EXPECT_EQ(thread.Start(nullptr), eOutOfMemory);
+  EXPECT_FALSE(thread.Started());
+}
+
 TEST(ThreadTest, TheDestructorJoins) {
   auto probe = std::make_shared<Probe>();
   {
