@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <sstream>
 #include <utility>
@@ -21,6 +22,13 @@ class TransactionQuery : public Base {
 public:
     template <typename... Args>
     explicit TransactionQuery(Args&&... args) : Base(std::forward<Args>(args)...) {}
+
+    // The transaction statements. BEGIN IMMEDIATE takes the file's write reservation at
+    // once, so a second writer on another connection waits for the busy timeout at its
+    // begin instead of failing half-way. Failures propagate (SQLite3Exception).
+    void BeginTransaction() { this->Execute("BEGIN IMMEDIATE TRANSACTION"); }
+    void CommitTransaction() { this->Execute("COMMIT TRANSACTION"); }
+    void RollbackTransaction() { this->Execute("ROLLBACK TRANSACTION"); }
 };
 
 template <typename Base>
@@ -108,6 +116,11 @@ public:
     // 0 when the data-access object makes the connection, one more at each change of
     // password; transactions compare it with the value they captured.
     std::uint32_t generation = 0;
+
+    // The generation read and raised atomically: a change of password raises it on one
+    // thread while transactions are made on others.
+    std::uint32_t GetGeneration() { return std::atomic_ref<std::uint32_t>(generation).load(); }
+    void NextGeneration() { std::atomic_ref<std::uint32_t>(generation).fetch_add(1); }
 };
 
 }  // namespace vlt::dao

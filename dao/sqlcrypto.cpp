@@ -142,14 +142,7 @@ void SQLCrypto::ChangePassword(const vlt::crypto::SafeString8_t& newPassword) {
     // Other connections of this file learn the coming key before the re-key commits: one
     // that reads the file between the commit and the push below switches to it by itself
     // instead of failing, or of writing pages under the old key.
-    boost::shared_ptr<vlt::crypto::IKey> coming;
-    try {
-        coming = api::OpenCryptoFile(GetHandle())->DeriveKey(newPassword);
-    } catch (const SQLite3Exception&) {
-        throw;
-    } catch (...) {
-        throw SQLite3Exception(1);
-    }
+    const boost::shared_ptr<vlt::crypto::IKey> coming = DeriveKey(newPassword);
     auto announce = [](SQLCrypto& other, const boost::shared_ptr<vlt::crypto::IKey>& key) {
         if (const auto codec = api::FindCodec(other.GetHandle(), 0)) codec->SetComingKey(key);
     };
@@ -166,6 +159,16 @@ void SQLCrypto::ChangePassword(const vlt::crypto::SafeString8_t& newPassword) {
     // side file in place, failed): every connection must follow.
     m_context->ForEachOther(this, [&key](SQLCrypto& other) { ThrowIf(api::SetKeyChecked(other.GetHandle(), key)); });
     if (rc != 0) throw SQLite3Exception(rc);
+}
+
+boost::shared_ptr<vlt::crypto::IKey> SQLCrypto::DeriveKey(const vlt::crypto::SafeString8_t& password) const {
+    try {
+        return api::OpenCryptoFile(GetHandle())->DeriveKey(password);
+    } catch (const SQLite3Exception&) {
+        throw;
+    } catch (...) {
+        throw SQLite3Exception(1);
+    }
 }
 
 vlt::crypto::Buffer SQLCrypto::GetAccessToken() const {
@@ -188,14 +191,16 @@ boost::shared_ptr<vlt::crypto::ICrypto> SQLCrypto::GetCrypto() const {
 
 bool SQLCrypto::TryLockExclusive() {
     std::lock_guard<std::recursive_mutex> lock(m_lock->mutex);
-    if (m_lock->owner && m_lock->owner != this) return false;
+    if (m_lock->owner) return false;
     m_lock->owner = this;
     return true;
 }
 
-void SQLCrypto::UnlockExclusive() {
+bool SQLCrypto::UnlockExclusive() {
     std::lock_guard<std::recursive_mutex> lock(m_lock->mutex);
-    if (m_lock->owner == this) m_lock->owner = nullptr;
+    if (m_lock->owner != this) return false;
+    m_lock->owner = nullptr;
+    return true;
 }
 
 bool SQLCrypto::IsLockedExclusively() const {

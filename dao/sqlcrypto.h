@@ -71,16 +71,20 @@ public:
     // Re-keys the vault file and switches every other connection of the context to the
     // new key.
     void ChangePassword(const vlt::crypto::SafeString8_t& newPassword);
+    // The page key that ChangePassword(password) puts the file under: derived from the
+    // password with the side file's salt and rounds, which a change of password keeps. Reads
+    // the side file; changes nothing.
+    boost::shared_ptr<vlt::crypto::IKey> DeriveKey(const vlt::crypto::SafeString8_t& password) const;
     // The 84-byte access token.
     vlt::crypto::Buffer GetAccessToken() const;
     // The current page key (also the key of the records' secret fields).
     boost::shared_ptr<vlt::crypto::IKey> GetKey() const;
     boost::shared_ptr<vlt::crypto::ICrypto> GetCrypto() const;
 
-    // The exclusive lock: taken when nobody owns it (true also when this connection already
-    // does), released only by its owner.
+    // The exclusive lock: taken only when nobody owns it (false also when this connection
+    // already does: not re-entrant); released only by its owner (true when it was).
     bool TryLockExclusive();
-    void UnlockExclusive();
+    bool UnlockExclusive();
     bool IsLockedExclusively() const;
     bool OwnsExclusiveLock() const;
 
