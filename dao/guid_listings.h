@@ -83,18 +83,20 @@ std::vector<Guid> ListGuids(const ConnectionList& connections, const Journal* jo
 // the candidate is marked deleted, or, on a connection after the first, when the journal lists
 // the candidate as copied into the first. The first candidate not passed over is the answer;
 // the nil GUID when there is none. Unlike ListGuids, nothing is remembered between
-// connections. DaoAccessViolationException "Access violation" for a gone connection.
-template <typename Row, typename MakeCondition>
+// connections. makeFields(row, entryRow) lists the fields read, as for ListGuids.
+// DaoAccessViolationException "Access violation" for a gone connection.
+template <typename Row, typename MakeCondition, typename MakeFields = GuidAndDeletedFields>
 Guid FindGuid(const ConnectionList& connections, const Journal* journal, bool excludeDeleted,
-              MakeCondition&& makeCondition) {
+              MakeCondition&& makeCondition, MakeFields&& makeFields = MakeFields()) {
     Row row{};
     entries::Entry entryRow{};
     const auto condition = makeCondition(row, entryRow);
+    const dao_details::SelectorList fields = makeFields(row, entryRow);
     for (std::size_t i = 0; i < connections.size(); ++i) {
         const boost::shared_ptr<Database> connection = Database::LockConnection(connections[i]);
         bool found = false;
         dao_details::TableQuery query(dao_details::RowBinding(*connection, row, entryRow), condition);
-        dao_details::SelectedFields(query, GuidAndDeletedFields()(row, entryRow)).Load(found);
+        dao_details::SelectedFields(query, fields).Load(found);
         if (!found) continue;
         if (excludeDeleted && entryRow.is_deleted != 0) continue;
         if (i > 0 && journal && journal->GetCopiedGuids().count(row.guid) != 0) continue;
