@@ -26,6 +26,7 @@ namespace {
 
 using namespace vlt::dao;
 using record_test::Guids;
+using record_test::MarkDeletedAndSynchronized;
 using record_test::Table;
 
 struct Memos {
@@ -138,15 +139,6 @@ protected:
             .at(0)
             .at(0);
     }
-    // Marked deleted and flushed, then marked synchronized, so that a later change shows.
-    template <typename Entry>
-    static void MarkDeletedAndSynchronized(const Entry& entry) {
-        entry->SetDeleted(true);
-        entry->Flush();
-        entry->SetSynchronized(true);
-        entry->Flush();
-    }
-
     // The tree below group kA: members kB (marked deleted before) and kC, group kD with member
     // kE and group kF (marked deleted before) with member kG.
     void BuildTree() {

@@ -13,12 +13,14 @@
 #include "dao/schema_rows.h"
 #include "dao/table_query.h"
 #include "query_test_support.h"
+#include "record_database_test_support.h"
 #include "statement_trace.h"
 
 namespace {
 
 using vlt::dao::Database;
 using vlt::dao::Guid;
+using record_test::Guids;
 using vlt::dao::StringToGuid;
 namespace entries = vlt::dao::entries;
 namespace identities = vlt::dao::identities;
@@ -74,12 +76,6 @@ protected:
             });
     }
 };
-
-std::vector<Guid> Guids(const std::vector<std::string>& texts) {
-    std::vector<Guid> guids;
-    for (const std::string& text : texts) guids.push_back(StringToGuid(text));
-    return guids;
-}
 
 TEST_F(GuidListingsTest, SharedListingsSendTheirExactStatements) {
     // The file holds the root memo group, made by the schema; the working copy is fresh too.

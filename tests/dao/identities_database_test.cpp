@@ -24,6 +24,7 @@ namespace {
 
 using namespace vlt::dao;
 using record_test::Guids;
+using record_test::MarkDeletedAndSynchronized;
 
 const std::string kData = "Identity_Identity";
 const std::string kCard = "Identity_CreditCard";
@@ -48,15 +49,6 @@ protected:
 
     std::string EntryColumn(const Guid& guid, const std::string& column) {
         return ColumnOf(*m_memory, "entries", column, guid);
-    }
-
-    // Marked deleted and flushed, then marked synchronized, so that a later change shows.
-    template <typename Entry>
-    static void MarkDeletedAndSynchronized(const Entry& entry) {
-        entry->SetDeleted(true);
-        entry->Flush();
-        entry->SetSynchronized(true);
-        entry->Flush();
     }
 
     boost::shared_ptr<IdentitiesDatabase> m_db;

@@ -44,6 +44,16 @@ protected:
     boost::shared_ptr<vlt::dao::Journal> m_journal = boost::make_shared<vlt::dao::Journal>();
 };
 
+// Marks entry deleted and flushes it, then marks it synchronized and flushes it again, so
+// that a later change of the entry shows in its synchronization mark.
+template <typename Entry>
+void MarkDeletedAndSynchronized(const Entry& entry) {
+    entry->SetDeleted(true);
+    entry->Flush();
+    entry->SetSynchronized(true);
+    entry->Flush();
+}
+
 inline std::vector<vlt::dao::Guid> Guids(const std::vector<std::string>& texts) {
     std::vector<vlt::dao::Guid> guids;
     for (const std::string& text : texts) guids.push_back(vlt::dao::StringToGuid(text));
