@@ -60,7 +60,9 @@ TEST_F(SecureMemoTest, ContentIsStoredOnlyInItsEncryptedForm) {
         m_memo->Flush();
         const std::string stored = StoredContent();
         EXPECT_EQ(stored.size(), c.stored) << c.content;
-        if (!c.content.empty()) EXPECT_EQ(stored.find(c.content), std::string::npos);
+        if (!c.content.empty()) {
+            EXPECT_EQ(stored.find(c.content), std::string::npos);
+        }
         EXPECT_EQ(m_memo->GetContent(), c.content);
         EXPECT_EQ(m_db->GetSecureMemo(kMemo)->GetContent(), c.content);
         EXPECT_EQ(DecryptValue(Connections(), m_memory->GetKey(), stored), c.content);
