@@ -3,11 +3,13 @@
 // statements of the listings and look-ups, the cascades down to sections and records, client
 // subscriptions and the database's own subscriptions.
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
@@ -119,6 +121,33 @@ TEST_F(IdentitiesDatabaseTest, IdentityRowAndActiveFlag) {
                                   "(identities.guid=='" + a + "')");
     m_memory->Execute("UPDATE identities SET is_active='no'");
     EXPECT_THROW(m_db->GetIdentity(kA), std::logic_error);
+}
+
+TEST_F(IdentitiesDatabaseTest, SectionSettersStampAndFlushWritesTheRow) {
+    m_db->CreateIdentity("id", kA);
+    const auto section = m_db->CreateIdentitySection(kCard, "card", kA, kB);
+    const PosixTime old(boost::gregorian::date(2001, 1, 1));
+    const std::vector<std::function<void()>> setters = {
+        [&] { section->SetName("it's mine"); }, [&] { section->SetType(kBank); }, [&] { section->SetIdentity(kC); }};
+    for (const auto& set : setters) {
+        section->SetModifiedTime(old);
+        section->SetSynchronized(true);
+        set();
+        EXPECT_GT(section->GetModifiedTime(), old);
+        EXPECT_FALSE(section->IsSynchronized());
+    }
+    EXPECT_EQ(m_db->GetIdentitySection(kB)->GetName(), "card");
+    vault_test::StatementTrace trace(*m_memory);
+    section->Flush();
+    const std::string b = GuidToString(kB);
+    EXPECT_EQ(trace.Take().at(1), "UPDATE identity_sections SET guid='" + b + "',name='it''s mine',type='" + kBank +
+                                      "',identity='" + GuidToString(kC) + "' WHERE (identity_sections.guid=='" + b +
+                                      "')");
+    const auto loaded = m_db->GetIdentitySection(kB);
+    EXPECT_EQ(loaded->GetType(), kBank);
+    EXPECT_EQ(loaded->GetIdentity(), kC);
+    m_memory->Execute("UPDATE identity_sections SET identity=''");
+    EXPECT_TRUE(m_db->GetIdentitySection(kB)->GetIdentity().is_nil());
 }
 
 TEST_F(IdentitiesDatabaseTest, LookUpsOfSectionsAndRecordsSendTheirExactStatements) {
