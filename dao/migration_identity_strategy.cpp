@@ -24,18 +24,16 @@ namespace CreditCard = IdentityTemplate::CreditCard;
 // Deleted sections and records are removed data: they are neither listed nor copied.
 constexpr bool kExcludeDeleted = true;
 
-// A field value in plain text (a card number, a PIN), wiped when it goes.
-class PlainValue {
+// Wipes a text that holds a field value in plain text (a card number, a PIN) when it goes.
+class WipeOnExit {
 public:
-    explicit PlainValue(std::string text) : m_text(std::move(text)) {}
-    ~PlainValue() { OPENSSL_cleanse(m_text.data(), m_text.size()); }
-    PlainValue(const PlainValue&) = delete;
-    PlainValue& operator=(const PlainValue&) = delete;
-
-    const std::string& Text() const { return m_text; }
+    explicit WipeOnExit(std::string& text) : m_text(text) {}
+    ~WipeOnExit() { OPENSSL_cleanse(m_text.data(), m_text.size()); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
 
 private:
-    std::string m_text;
+    std::string& m_text;
 };
 
 // Copies the mapped fields of every listed section of sectionType onto a new owner each,
@@ -55,8 +53,9 @@ void MoveSections(IIdentitiesDatabase& identities, const std::string& sectionTyp
             const boost::shared_ptr<IIdentityRecord> record = identities.GetIdentityRecord(recordGuid);
             if (!record) continue;
             if (owner.is_nil()) owner = createOwner(section->GetName());
-            const PlainValue value(record->GetValue());
-            createRecord(targetType, value.Text(), owner);
+            std::string value = record->GetValue();
+            const WipeOnExit wipe(value);
+            createRecord(targetType, value, owner);
         }
         if (markDeleted) {
             section->SetDeleted(true);
