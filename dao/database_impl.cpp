@@ -12,6 +12,7 @@
 #include "dao/iidentities_database.h"
 #include "dao/iidentity_record.h"
 #include "dao/ilogin.h"
+#include "dao/in_memory_database_impl.h"
 #include "dao/isecure_memo.h"
 #include "dao/isecure_memos_database.h"
 #include "dao/token.h"
@@ -43,6 +44,10 @@ DatabaseImpl::DatabaseImpl(const sqlite3_wrapper::SQLCrypto& connection,
 boost::shared_ptr<IDao> DatabaseImpl::CreateConnection() {
     const sqlite3_wrapper::SQLCrypto second(*GetConnection(), sqlite3_wrapper::SQLCrypto::kSameFile);
     return boost::make_shared<DatabaseImpl>(second, GetNotificationCenter(), false);
+}
+
+boost::shared_ptr<IInMemoryDao> DatabaseImpl::CreateInMemoryDatabase() {
+    return InMemoryDatabaseImpl::MakeWorkingCopy(*GetConnection(), GetConnections());
 }
 
 boost::shared_ptr<IToken> DatabaseImpl::GetAccessToken() {

@@ -45,6 +45,8 @@ public:
     // permitted. The database has exclusive lock." while any connection of the file,
     // this object's included, holds the exclusive lock.
     boost::shared_ptr<IDao> CreateConnection() override;
+    // A working copy in memory in front of the vault file (InMemoryDatabaseImpl).
+    boost::shared_ptr<IInMemoryDao> CreateInMemoryDatabase() override;
     void ChangePassword(const vlt::crypto::SafeString8_t& password) override;
     // A TokenImpl holding the connection's 84-byte access token; SQLite3Exception when the
     // connection cannot issue one.
