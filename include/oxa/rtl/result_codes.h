@@ -82,6 +82,12 @@ constexpr result_t eModuleNotFound = MakeResult(0x80010112u);
 // Remoting facility (2).
 constexpr result_t eRemoteTimeout = MakeResult(0x80020221u);
 constexpr result_t eConnectionClosing = MakeResult(0x80020223u);
+// A call that could not be carried out, or a message that cannot be used.
+constexpr result_t eRemoteCallFailed = MakeResult(0x80020224u);
+// A request shorter than its fixed part, or whose lengths disagree.
+constexpr result_t eRemoteBadRequest = MakeResult(0x80020225u);
+// A reply that was not produced or cannot be read.
+constexpr result_t eRemoteBadReply = MakeResult(0x80020226u);
 
 }  // namespace oxa
 
