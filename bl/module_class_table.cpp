@@ -1,0 +1,46 @@
+#include "bl/module_class_table.h"
+
+#include "bl/event_dispatchers.h"
+#include "oxa/rtl/object.h"
+
+namespace vlt::bl {
+
+namespace {
+
+template <class T>
+constexpr ModuleClassRow Row(const char* name) noexcept {
+    return {T::kClsid, name, &oxa::CreateClassFactory<T>};
+}
+
+// Rows of classes that are not built yet carry their ids here until they arrive.
+constexpr ModuleClassRow NotBuilt(oxa::clsid_t clsid, const char* name) noexcept { return {clsid, name, nullptr}; }
+
+constexpr ModuleClassRow kClasses[kModuleClassCount] = {
+    Row<DataChangedEventsDispatcher>("vlt::bl::DataChangedEventsDispatcher"),
+    Row<LocalDatabaseStateEventDispatcher>("vlt::bl::LocalDatabaseStateEventDispatcher"),
+    Row<DatabaseLockEventDispatcher>("vlt::bl::DatabaseLockEventDispatcher"),
+    Row<SynchronizationStatusEventDispatcher>("vlt::bl::SynchronizationStatusEventDispatcher"),
+    Row<AccountStatusEventDispatcher>("vlt::bl::AccountStatusEventDispatcher"),
+    Row<RegistrationStatusEventDispatcher>("vlt::bl::RegistrationStatusEventDispatcher"),
+    NotBuilt(0x3d462017u, "vlt::bl::helpers::KeyValueStorageImpl"),
+    NotBuilt(0xc91bc93du, "vlt::bl::WfdInfoImpl"),
+    NotBuilt(0x3ddbf40bu, "vlt::bl::DatabaseImpl"),
+    NotBuilt(0x1b16891du, "vlt::bl::NimbInteractionImpl"),
+};
+
+}  // namespace
+
+const ModuleClassRow* ModuleClasses() noexcept { return kClasses; }
+
+oxa::result_t GetModuleObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t clsid, oxa::IObjectFactory** out) {
+    if (!out) return oxa::eInvalidArgument;
+    for (const ModuleClassRow& row : kClasses) {
+        if (row.clsid != clsid) continue;
+        if (!row.makeFactory) break;
+        return row.makeFactory(locator, oxa::iid_of<oxa::IObjectFactory>, reinterpret_cast<void**>(out));
+    }
+    *out = nullptr;
+    return oxa::eNotImplemented;
+}
+
+}  // namespace vlt::bl
