@@ -17,7 +17,7 @@ class IPSFactoryRegistry2 : public IPSFactoryRegistry {
   OXA_INTERFACE_ID(0xa96f285bu);
 
   // Replaces the content of ids with the interface ids this registry serves.
-  virtual result_t GetRegisteredInterfaces(types::vector_t<std::uint32_t>& ids) = 0;
+  virtual result_t GetFactoryIds(types::vector_t<std::uint32_t>& ids) = 0;
 
  protected:
   ~IPSFactoryRegistry2() = default;

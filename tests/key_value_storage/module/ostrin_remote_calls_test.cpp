@@ -192,7 +192,7 @@ TEST(OstrinRemoteCalls, RegistryHoldsTheTwoInterfacesInOrder) {
             oxa::sOk);
 
   oxa::types::vector_t<std::uint32_t> ids;
-  ASSERT_EQ(registry->GetRegisteredInterfaces(ids), oxa::sOk);
+  ASSERT_EQ(registry->GetFactoryIds(ids), oxa::sOk);
   EXPECT_EQ(std::vector<std::uint32_t>(ids.begin(), ids.end()), (std::vector<std::uint32_t>{0x5488d38a, 0xdd4c14c3}));
 
   // The proxies and stubs need the remoting layer: until it exists no factory is made.

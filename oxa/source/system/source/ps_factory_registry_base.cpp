@@ -102,7 +102,7 @@ result_t PSFactoryRegistryBase::GetFactory(iid_t iid, IPSFactory** out) {
   }
 }
 
-result_t PSFactoryRegistryBase::GetRegisteredInterfaces(types::vector_t<std::uint32_t>& ids) {
+result_t PSFactoryRegistryBase::GetFactoryIds(types::vector_t<std::uint32_t>& ids) {
   try {
     sync::ScopedReadLock guard(m_lock.native());
     ids.resize(static_cast<std::uint32_t>(m_entries.size()));

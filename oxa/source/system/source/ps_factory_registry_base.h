@@ -35,7 +35,7 @@ class PSFactoryRegistryBase : public IPSFactoryRegistry2,
   // (whose failure is returned; 0x8000006a when it has none); 0x8000004c when absent.
   result_t GetFactory(iid_t iid, IPSFactory** out) override;
   // The registered ids in ascending order.
-  result_t GetRegisteredInterfaces(types::vector_t<std::uint32_t>& ids) override;
+  result_t GetFactoryIds(types::vector_t<std::uint32_t>& ids) override;
 
  protected:
   // Creates the read-write lock; the mapped errno when it cannot.

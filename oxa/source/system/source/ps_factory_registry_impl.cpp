@@ -67,14 +67,14 @@ result_t PSFactoryRegistryImpl::GetFactory(iid_t iid, IPSFactory** out) {
   }
 }
 
-result_t PSFactoryRegistryImpl::GetRegisteredInterfaces(types::vector_t<std::uint32_t>& ids) {
-  const result_t r = PSFactoryRegistryBase::GetRegisteredInterfaces(ids);
+result_t PSFactoryRegistryImpl::GetFactoryIds(types::vector_t<std::uint32_t>& ids) {
+  const result_t r = PSFactoryRegistryBase::GetFactoryIds(ids);
   if (r < 0) return r;
   try {
     sync::ScopedReadLock guard(Lock());
     for (IPSFactoryRegistry2* registry : m_registries) {
       types::vector_t<std::uint32_t> added;
-      if (registry->GetRegisteredInterfaces(added) < 0) continue;
+      if (registry->GetFactoryIds(added) < 0) continue;
       ids.insert(ids.begin(), added.begin(), added.end());
     }
     return sOk;
@@ -87,7 +87,7 @@ result_t PSFactoryRegistryImpl::Register(IPSFactoryRegistry2* registry) {
   if (!registry) return eInvalidArgument;
   try {
     types::vector_t<std::uint32_t> ids;
-    if (registry->GetRegisteredInterfaces(ids) >= 0) {
+    if (registry->GetFactoryIds(ids) >= 0) {
       // Ids that an added registry serves already are reported, not refused.
       sync::ScopedReadLock guard(Lock());
       for (std::uint32_t iid : ids)

@@ -28,7 +28,7 @@ class PSFactoryRegistryImpl : public PSFactoryRegistryBase, public IGlobalPSFact
   // The own table first, then the added registries in order of addition.
   result_t GetFactory(iid_t iid, IPSFactory** out) override;
   // The ids of the last added registry first, the own ids last.
-  result_t GetRegisteredInterfaces(types::vector_t<std::uint32_t>& ids) override;
+  result_t GetFactoryIds(types::vector_t<std::uint32_t>& ids) override;
 
   // Adds registry (one reference); 0x8000004d when added already, 0x80000046 for null.
   result_t Register(IPSFactoryRegistry2* registry) override;

@@ -62,7 +62,17 @@ class ScriptedLocator : public Counted<IServiceLocator> {
   std::atomic<int> calls{0};
 };
 
-class FakePSFactory : public Counted<IPSFactory> {};
+class FakePSFactory : public Counted<IPSFactory> {
+ public:
+  result_t CreateProxyObject(iid_t, IORPCConnection*, std::uint32_t, std::uint32_t, void** out) override {
+    *out = nullptr;
+    return eNotImplemented;
+  }
+  result_t CreateStubObject(iid_t, IObject*, IObjectStub2** out) override {
+    *out = nullptr;
+    return eNotImplemented;
+  }
+};
 
 // A module registry over a fixed set of factories.
 class FakeModuleRegistry : public Counted<IPSFactoryRegistry2> {
@@ -78,7 +88,7 @@ class FakeModuleRegistry : public Counted<IPSFactoryRegistry2> {
       }
     return eNotFound;
   }
-  result_t GetRegisteredInterfaces(types::vector_t<std::uint32_t>& ids) override {
+  result_t GetFactoryIds(types::vector_t<std::uint32_t>& ids) override {
     if (failList) return eFail;
     ids.clear();
     for (auto& [id, factory] : factories) ids.push_back(id);

@@ -283,7 +283,7 @@ TEST_F(PSFactoryRegistryImplTest, RegisteredInterfacesListLastAddedFirstOwnLast)
   ASSERT_EQ(registry->Register(&r2), sOk);
 
   types::vector_t<std::uint32_t> ids{77, 78, 79, 80, 81, 82, 83};
-  ASSERT_EQ(registry->GetRegisteredInterfaces(ids), sOk);
+  ASSERT_EQ(registry->GetFactoryIds(ids), sOk);
   EXPECT_EQ(std::vector<std::uint32_t>(ids.begin(), ids.end()),
             (std::vector<std::uint32_t>{3, 1, 2, 0x05, 0x50}));
   // The doubles above die with this body: let the registry go first.
@@ -321,7 +321,7 @@ class CreatorTable : public PSFactoryRegistryBase {
   }
   static result_t Make(IServiceLocator*, IPSFactory** out) {
     ++made;
-    auto* f = new Counted<IPSFactory>();
+    auto* f = new FakePSFactory();
     f->AddRef();
     *out = f;
     return sOk;
