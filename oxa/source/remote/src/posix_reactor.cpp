@@ -20,15 +20,17 @@ std::uint32_t FlagsOf(const pollfd& entry) noexcept {
   return flags;
 }
 
+}  // namespace
+
 // Holds the reactor's mutex and lets it go around callbacks.
-class ReactorLock {
+class PosixReactor::Lock {
  public:
-  explicit ReactorLock(pthread_mutex_t& m) : m_(m) { sync::MutexTraits::Lock(m_); }
-  ~ReactorLock() {
+  explicit Lock(pthread_mutex_t& m) : m_(m) { sync::MutexTraits::Lock(m_); }
+  ~Lock() {
     if (m_held) sync::MutexTraits::Unlock(m_);
   }
-  ReactorLock(const ReactorLock&) = delete;
-  ReactorLock& operator=(const ReactorLock&) = delete;
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
   void Unlock() {
     sync::MutexTraits::Unlock(m_);
     m_held = false;
@@ -42,8 +44,6 @@ class ReactorLock {
   pthread_mutex_t& m_;
   bool m_held = true;
 };
-
-}  // namespace
 
 PosixReactor::PosixReactor() = default;
 
@@ -70,7 +70,7 @@ result_t PosixReactor::ReserveFor(std::uint32_t count) noexcept {
 
 result_t PosixReactor::Init(std::uint32_t capacity) noexcept {
   {
-    ReactorLock lock(m_mutex.native());
+    Lock lock(m_mutex.native());
     if (ReserveFor(capacity) < 0) return eOutOfMemory;
   }
   PosixUpdateSignalObject* signal = nullptr;
@@ -83,7 +83,7 @@ result_t PosixReactor::Init(std::uint32_t capacity) noexcept {
   }
   PosixUpdateSignal* old;
   {
-    ReactorLock lock(m_mutex.native());
+    Lock lock(m_mutex.native());
     old = m_updateSignal;
     m_updateSignal = signal;
   }
@@ -96,7 +96,7 @@ result_t PosixReactor::Init(std::uint32_t capacity) noexcept {
 
 result_t PosixReactor::Add(ReactorSocket* socket) noexcept {
   {
-    ReactorLock lock(m_mutex.native());
+    Lock lock(m_mutex.native());
     if (ReserveFor(m_count + 1) < 0) return eOutOfMemory;
     if (socket->m_weak) {
       socket->m_weak->Release();
@@ -118,7 +118,7 @@ result_t PosixReactor::Add(ReactorSocket* socket) noexcept {
 
 void PosixReactor::Remove(ReactorSocket* socket) noexcept {
   {
-    ReactorLock lock(m_mutex.native());
+    Lock lock(m_mutex.native());
     if (socket->m_weak) {
       socket->m_weak->Release();
       socket->m_weak = nullptr;
@@ -136,7 +136,7 @@ void PosixReactor::Remove(ReactorSocket* socket) noexcept {
 
 result_t PosixReactor::SetReadInterest(ReactorSocket* socket, bool on) noexcept {
   {
-    ReactorLock lock(m_mutex.native());
+    Lock lock(m_mutex.native());
     const std::uint32_t interest = on ? (socket->m_interest | kInterestRead) : (socket->m_interest & ~kInterestRead);
     if (interest != socket->m_interest) {
       socket->m_interest = interest;
@@ -155,7 +155,7 @@ result_t PosixReactor::MarkDirty() noexcept {
 result_t PosixReactor::Wake() noexcept {
   PosixUpdateSignal* signal;
   {
-    ReactorLock lock(m_mutex.native());
+    Lock lock(m_mutex.native());
     signal = m_updateSignal;
     if (signal) static_cast<IReactorSocket*>(signal)->AddRef();
   }
@@ -166,7 +166,7 @@ result_t PosixReactor::Wake() noexcept {
 }
 
 PosixUpdateSignal* PosixReactor::TakeUpdateSignal() noexcept {
-  ReactorLock lock(m_mutex.native());
+  Lock lock(m_mutex.native());
   PosixUpdateSignal* signal = m_updateSignal;
   m_updateSignal = nullptr;
   return signal;
@@ -210,7 +210,7 @@ result_t PosixReactor::Rebuild() noexcept {
 
 result_t PosixReactor::RunOnce(std::int32_t timeoutMs) noexcept {
   if (m_dirty.exchange(0, std::memory_order_seq_cst)) {
-    ReactorLock lock(m_mutex.native());
+    Lock lock(m_mutex.native());
     const result_t r = Rebuild();
     if (r < 0) {
       m_dirty.store(1, std::memory_order_seq_cst);
@@ -228,7 +228,7 @@ result_t PosixReactor::RunOnce(std::int32_t timeoutMs) noexcept {
   }
   if (ready == 0) return sFalse;
 
-  ReactorLock lock(m_mutex.native());
+  Lock lock(m_mutex.native());
   const std::uint32_t generation = ++m_generation;
   result_t result = sFalse;
   for (std::uint32_t i = 0; i < entries; ++i) {
@@ -248,15 +248,36 @@ result_t PosixReactor::RunOnce(std::int32_t timeoutMs) noexcept {
 }
 
 void PosixReactor::CloseAll() noexcept {
-  ReactorLock lock(m_mutex.native());
+  Lock lock(m_mutex.native());
+  const std::uint32_t closeAll = ++m_closeAlls;
+  SweepFailed(lock, closeAll);
   // Sockets registered since the last cycle are reached as well.
-  if (m_dirty.exchange(0, std::memory_order_seq_cst) && Rebuild() < 0) m_dirty.store(1, std::memory_order_seq_cst);
+  if (m_dirty.exchange(0, std::memory_order_seq_cst)) {
+    if (Rebuild() < 0) {
+      m_dirty.store(1, std::memory_order_seq_cst);
+      return;
+    }
+    SweepFailed(lock, closeAll);
+  }
+}
+
+void PosixReactor::SweepFailed(Lock& lock, std::uint32_t closeAll) noexcept {
   std::uint32_t generation = ++m_generation;
   std::uint32_t size = m_references.size();
   for (std::uint32_t i = 0; i < size;) {
     IWeakReference* weak = m_references[i];
     IReactorSocket* socket = nullptr;
     if (weak && weak->Lock(iid_of<IReactorSocket>, reinterpret_cast<void**>(&socket)) == sOk && socket) {
+      // Every registered socket is a ReactorSocket.
+      auto* reactorSocket = static_cast<ReactorSocket*>(socket);
+      if (reactorSocket->m_failedBySweep == closeAll) {
+        lock.Unlock();
+        socket->Release();
+        lock.Relock();
+        ++i;
+        continue;
+      }
+      reactorSocket->m_failedBySweep = closeAll;
       lock.Unlock();
       socket->OnEvent(kSocketFailed);
       socket->Release();

@@ -47,7 +47,8 @@ class PosixReactor {
   // One cycle: waits up to timeoutMs (-1 or less: without limit) and delivers the events.
   // 0 when events were delivered, 1 when none, negative when poll failed.
   result_t RunOnce(std::int32_t timeoutMs) noexcept;
-  // Delivers the failed event to every live socket registered with the reactor.
+  // Delivers the failed event once to every live socket of the last rebuild (also one
+  // that has unregistered since) and to every socket registered after it.
   void CloseAll() noexcept;
 
   // Wakes a waiting cycle: 0 (also without an update signal) or the signal's failure.
@@ -63,6 +64,10 @@ class PosixReactor {
   // Makes sure that either the current or the spare arrays can hold count entries.
   result_t ReserveFor(std::uint32_t count) noexcept;
   void ReleaseReferences() noexcept;
+  // Delivers the failed event to every live socket of the current arrays that this
+  // close-all has not failed yet; restarts when another sweep ran meanwhile.
+  class Lock;
+  void SweepFailed(Lock& lock, std::uint32_t closeAll) noexcept;
   PosixUpdateSignal* TakeUpdateSignal() noexcept;
 
   types::vector_t<pollfd> m_poll;
@@ -74,6 +79,8 @@ class PosixReactor {
   std::atomic<std::uint32_t> m_dirty{0};
   sync::RecursiveMutex m_mutex;
   std::uint32_t m_generation = 0;
+  // Numbers the close-all sweeps.
+  std::uint32_t m_closeAlls = 0;
   // One reference held; null until Init.
   PosixUpdateSignal* m_updateSignal = nullptr;
 };

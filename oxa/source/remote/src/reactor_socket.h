@@ -46,6 +46,8 @@ class ReactorSocket : public ReactorListNode, public IReactorSocket {
   std::uint32_t m_interest = 0;
   // The socket's own weak reference, held while it is registered.
   IWeakReference* m_weak = nullptr;
+  // The close-all sweep that last failed the socket.
+  std::uint32_t m_failedBySweep = 0;
 };
 
 }  // namespace oxa::transport
