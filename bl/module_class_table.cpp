@@ -1,6 +1,7 @@
 #include "bl/module_class_table.h"
 
 #include "bl/event_dispatchers.h"
+#include "bl/key_value_storage_impl.h"
 #include "oxa/rtl/object.h"
 
 namespace vlt::bl {
@@ -22,7 +23,7 @@ constexpr ModuleClassRow kClasses[kModuleClassCount] = {
     Row<SynchronizationStatusEventDispatcher>("vlt::bl::SynchronizationStatusEventDispatcher"),
     Row<AccountStatusEventDispatcher>("vlt::bl::AccountStatusEventDispatcher"),
     Row<RegistrationStatusEventDispatcher>("vlt::bl::RegistrationStatusEventDispatcher"),
-    NotBuilt(0x3d462017u, "vlt::bl::helpers::KeyValueStorageImpl"),
+    Row<helpers::KeyValueStorageImpl>("vlt::bl::helpers::KeyValueStorageImpl"),
     NotBuilt(0xc91bc93du, "vlt::bl::WfdInfoImpl"),
     NotBuilt(0x3ddbf40bu, "vlt::bl::DatabaseImpl"),
     NotBuilt(0x1b16891du, "vlt::bl::NimbInteractionImpl"),

@@ -43,19 +43,23 @@ struct Row {
     std::uint32_t iids[2];
     // False while the class is not part of the module yet: its id is declined.
     bool built;
+    // The result of making an object with the host's locator, which offers only an
+    // allocator and a tracer.
+    std::int32_t creation;
 };
 
 constexpr Row kRows[] = {
-    {0x6fe3722cu, {0x8ac32bcfu, 0x66961615u}, true},  // data-changed events dispatcher
-    {0x7acb3c2du, {0xc81b6bc9u, 0x59a3dc0au}, true},  // local database state dispatcher
-    {0xa341fac1u, {0x827061deu, 0x74f9d8c9u}, true},  // database lock dispatcher
-    {0x3920d82cu, {0x57d7548fu, 0x00a72cd3u}, true},  // synchronization status dispatcher
-    {0xa9cba85au, {0x222dec7cu, 0x098ad0c1u}, true},  // account status dispatcher
-    {0xe20f9769u, {0x1d0a036cu, 0xca388f30u}, true},  // registration status dispatcher
-    {0x3d462017u, {0x6ecca9ffu, 0}, false},           // key-value storage
-    {0xc91bc93du, {0xb8b9010fu, 0}, false},           // form-detection data version
-    {0x3ddbf40bu, {0x13c744b2u, 0x2c816707u}, false},  // database object
-    {0x1b16891du, {0xae9b6484u, 0}, false},           // cloud account facade
+    {0x6fe3722cu, {0x8ac32bcfu, 0x66961615u}, true, 0},  // data-changed events dispatcher
+    {0x7acb3c2du, {0xc81b6bc9u, 0x59a3dc0au}, true, 0},  // local database state dispatcher
+    {0xa341fac1u, {0x827061deu, 0x74f9d8c9u}, true, 0},  // database lock dispatcher
+    {0x3920d82cu, {0x57d7548fu, 0x00a72cd3u}, true, 0},  // synchronization status dispatcher
+    {0xa9cba85au, {0x222dec7cu, 0x098ad0c1u}, true, 0},  // account status dispatcher
+    {0xe20f9769u, {0x1d0a036cu, 0xca388f30u}, true, 0},  // registration status dispatcher
+    // Key-value storage: the host offers no persistent storage, so the lookup's code.
+    {0x3d462017u, {0x6ecca9ffu, 0}, true, kNoInterface},
+    {0xc91bc93du, {0xb8b9010fu, 0}, false, 0},           // form-detection data version
+    {0x3ddbf40bu, {0x13c744b2u, 0x2c816707u}, false, 0},  // database object
+    {0x1b16891du, {0xae9b6484u, 0}, false, 0},           // cloud account facade
 };
 
 // The host's services: a heap allocator and a tracer that prints what it is given.
@@ -164,13 +168,15 @@ void CheckRow(oxa::GetObjectFactoryFn getFactory, HostLocator& locator, const Ro
     for (const std::uint32_t iid : row.iids) {
         if (iid == 0) continue;
         void* object = nullptr;
-        Expect("object of an id of the class", row.clsid, factory->CreateInstance(&locator, iid, &object), 0);
+        Expect("object of an id of the class", row.clsid, factory->CreateInstance(&locator, iid, &object),
+               row.creation);
+        Expect("an object exactly when made", row.clsid, object != nullptr, row.creation == 0);
         if (object) static_cast<oxa::IObject*>(object)->Release();
     }
     void* other = &other;
     Expect("object of another class's id", row.clsid, factory->CreateInstance(&locator, 0x13c744b2u, &other),
-           kNoInterface);
-    Expect("no object for another class's id", row.clsid, other == nullptr, 1);
+           row.creation == 0 ? kNoInterface : row.creation);
+    if (row.creation == 0) Expect("no object for another class's id", row.clsid, other == nullptr, 1);
     factory->Release();
 }
 
