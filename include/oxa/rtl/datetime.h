@@ -18,6 +18,10 @@
 #include "oxa/rtl/text_conversion.h"
 
 namespace oxa {
+
+// A point in time as system time: 100-ns units since 1970-01-01 00:00:00 UTC.
+using LocalDateTime = std::int64_t;
+
 namespace datetime {
 
 constexpr std::int64_t kTicksPerSecond = 10000000;
