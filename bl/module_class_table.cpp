@@ -24,6 +24,8 @@ constexpr ModuleClassRow kClasses[kModuleClassCount] = {
     Row<AccountStatusEventDispatcher>("vlt::bl::AccountStatusEventDispatcher"),
     Row<RegistrationStatusEventDispatcher>("vlt::bl::RegistrationStatusEventDispatcher"),
     Row<helpers::KeyValueStorageImpl>("vlt::bl::helpers::KeyValueStorageImpl"),
+    // Built (wfd_info_impl.h) but not served while the form-detection library is not part of
+    // the build: its row becomes Row<WfdInfoImpl> when it is.
     NotBuilt(0xc91bc93du, "vlt::bl::WfdInfoImpl"),
     NotBuilt(0x3ddbf40bu, "vlt::bl::DatabaseImpl"),
     NotBuilt(0x1b16891du, "vlt::bl::NimbInteractionImpl"),
