@@ -105,6 +105,8 @@ TEST_F(TransportPipeTest, EachFamilyCarriesBytesBothWaysAndReportsItsEnds) {
   for (Family family : {Family::kUnix, Family::kIpv4, Family::kIpv6Text}) {
     SCOPED_TRACE(static_cast<int>(family));
     Endpoints e(family, folder);
+    RecordingEndpoint atClient;
+    RecordingEndpoint atServer;
     auto provider = MakeBlocking(&locator);
     TakingAcceptor acceptor;
     objptr_t<IListener> listener;
@@ -113,8 +115,6 @@ TEST_F(TransportPipeTest, EachFamilyCarriesBytesBothWaysAndReportsItsEnds) {
     Connect(provider.get(), e, &listener, &acceptor, &client, &server);
     ASSERT_TRUE(server);
 
-    RecordingEndpoint atClient;
-    RecordingEndpoint atServer;
     ASSERT_EQ(client->SetEndpoint(&atClient), sOk);
     ASSERT_EQ(server->SetEndpoint(&atServer), sOk);
     ASSERT_EQ(SendText(client.get(), "ping"), sOk);
@@ -167,6 +167,8 @@ TEST_F(TransportPipeTest, EachFamilyCarriesBytesBothWaysAndReportsItsEnds) {
 
 TEST_F(TransportPipeTest, RefusedDataAndRemovedEndpoint) {
   Endpoints e(Family::kUnix, folder);
+  RecordingEndpoint atServer;
+  RecordingEndpoint atClient;
   auto provider = MakeBlocking(&locator);
   TakingAcceptor acceptor;
   objptr_t<IListener> listener;
@@ -175,7 +177,6 @@ TEST_F(TransportPipeTest, RefusedDataAndRemovedEndpoint) {
   Connect(provider.get(), e, &listener, &acceptor, &client, &server);
 
   // Without an endpoint nothing is read; the bytes wait in the socket.
-  RecordingEndpoint atServer;
   ASSERT_EQ(SendText(client.get(), "first"), sOk);
   ASSERT_TRUE(Settle(provider.get()));
   EXPECT_EQ(atServer.Data(), "");
@@ -196,7 +197,6 @@ TEST_F(TransportPipeTest, RefusedDataAndRemovedEndpoint) {
   EXPECT_EQ(atServer.Closes(), std::vector<std::uint32_t>{remoting::kCloseDataRefused});
 
   // Sending lists: empty, several ranges in order, and a malformed range.
-  RecordingEndpoint atClient;
   ASSERT_EQ(client->SetEndpoint(&atClient), sOk);
   EXPECT_EQ(server->Send(remoting::BufferList()), sOk);
   const std::string a = "abc";
@@ -329,6 +329,7 @@ TEST_F(TransportPipeTest, ConnectFailures) {
 
 TEST_F(TransportPipeTest, ShutdownClosesEveryPipeOnce) {
   Endpoints e(Family::kUnix, folder);
+  RecordingEndpoint atClient, atServer, atLate;
   auto provider = MakeBlocking(&locator);
   TakingAcceptor acceptor;
   objptr_t<IListener> listener;
@@ -338,7 +339,6 @@ TEST_F(TransportPipeTest, ShutdownClosesEveryPipeOnce) {
   // A pipe registered after the last cycle is reached as well.
   objptr_t<ITransportOutPipe> late;
   ASSERT_EQ(provider->CreateConnection(e.connect, 0, late.receive_typed()), sOk);
-  RecordingEndpoint atClient, atServer, atLate;
   ASSERT_EQ(client->SetEndpoint(&atClient), sOk);
   ASSERT_EQ(server->SetEndpoint(&atServer), sOk);
   ASSERT_EQ(late->SetEndpoint(&atLate), sOk);
@@ -424,6 +424,7 @@ TEST_F(TransportPipeTest, SendStagesBytesInBuffersOf8192) {
   PassThroughFactory secure;
   locator.services.push_back({iid_of<ISecureLogicFactory>, static_cast<ISecureLogicFactory*>(&secure)});
   Endpoints e(Family::kIpv4, folder);
+  RecordingEndpoint atServer;
   const int settings = 0;
   e.tcp.secureSettings = DescribedRef{&settings, 0x5863fa71u, nullptr};
   auto provider = MakeBlocking(&locator);
@@ -437,7 +438,6 @@ TEST_F(TransportPipeTest, SendStagesBytesInBuffersOf8192) {
   EXPECT_EQ(secure.client.handshakes, 1);
   EXPECT_EQ(secure.server.handshakes, 1);
 
-  RecordingEndpoint atServer;
   ASSERT_EQ(server->SetEndpoint(&atServer), sOk);
   std::string first(5000, 'a');
   std::string second(5000, 'b');

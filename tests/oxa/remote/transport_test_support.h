@@ -29,9 +29,18 @@ namespace oxa::transport::testing {
 
 using remoting::ITransportOutPipe;
 
+// A double owned by the test goes only once nobody holds it any more: a reactor thread may
+// still be finishing a callback with a reference of its own.
+template <class Double>
+void AwaitLastRelease(Double& object) {
+  for (int i = 0; i < 1000 && object.refs.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(object.refs.load(), 0) << "a reference to a test double outlives it";
+}
+
 // Records the bytes and the closes of one pipe. Answers refuseWith to OnData when set.
 class RecordingEndpoint : public test::Counted<remoting::IConnectionEndpoint> {
  public:
+  ~RecordingEndpoint() override { AwaitLastRelease(*this); }
   result_t OnData(const std::uint8_t* begin, const std::uint8_t* end) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     data.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
@@ -83,6 +92,10 @@ class RecordingEndpoint : public test::Counted<remoting::IConnectionEndpoint> {
 // the pipes.
 class TakingAcceptor : public test::Counted<IAcceptor> {
  public:
+  ~TakingAcceptor() override {
+    Clear();
+    AwaitLastRelease(*this);
+  }
   result_t OnAccept(const DescribedRef& token, IListener* listener, ITransportProvider* provider) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++calls;

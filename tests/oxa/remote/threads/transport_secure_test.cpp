@@ -59,6 +59,8 @@ TEST_F(TransportSecureTest, HandshakeDataBothWaysAndClosingExchange) {
   test::ServiceLocator locator;
   locator.services.push_back({iid_of<ISecureLogicFactory>, &tls});
   {
+    RecordingEndpoint atServer;
+    RecordingEndpoint atClient;
     auto serving = MakeMultiThreaded(&locator);
     TakingAcceptor acceptor;
     objptr_t<IListener> listener;
@@ -71,8 +73,6 @@ TEST_F(TransportSecureTest, HandshakeDataBothWaysAndClosingExchange) {
     objptr_t<ITransportOutPipe> accepted = acceptor.WaitForPipe();
     ASSERT_TRUE(accepted);
 
-    RecordingEndpoint atServer;
-    RecordingEndpoint atClient;
     // When the client has gone, the server side goes too (its closing exchange answers the
     // client's).
     atServer.onClose = [&] { acceptor.Clear(); };

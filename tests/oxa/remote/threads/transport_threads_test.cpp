@@ -99,6 +99,8 @@ class ProviderThreads : public ::testing::Test {
 };
 
 TEST_F(ProviderThreads, MultiThreadedProviderRunsItsOwnThread) {
+  RecordingEndpoint atServer;
+  RecordingEndpoint atClient;
   auto provider = MakeMultiThreaded(&locator);
   TakingAcceptor acceptor;
   objptr_t<IListener> listener;
@@ -110,7 +112,6 @@ TEST_F(ProviderThreads, MultiThreadedProviderRunsItsOwnThread) {
   ASSERT_EQ(provider->CreateConnection(MakeEndpointRef(endpoint), 1000, client.receive_typed()), sOk);
   objptr_t<ITransportOutPipe> server = acceptor.WaitForPipe();
   ASSERT_TRUE(server);
-  RecordingEndpoint atServer;
   ASSERT_EQ(server->SetEndpoint(&atServer), sOk);
   ASSERT_EQ(SendText(client.get(), "one"), sOk);
   ASSERT_TRUE(atServer.WaitUntil([](RecordingEndpoint& e) { return e.data == "one"; }));
@@ -126,7 +127,6 @@ TEST_F(ProviderThreads, MultiThreadedProviderRunsItsOwnThread) {
   ASSERT_TRUE(atServer.WaitUntil([](RecordingEndpoint& e) { return e.data == "one two"; }));
 
   // Shutdown stops the thread and fails every pipe once; nothing starts afterwards.
-  RecordingEndpoint atClient;
   ASSERT_EQ(client->SetEndpoint(&atClient), sOk);
   ASSERT_EQ(Query<IShutdown>(provider.get())->Shutdown(), sOk);
   EXPECT_EQ(atServer.Closes(), std::vector<std::uint32_t>{remoting::kCloseSocketFailed});
@@ -151,6 +151,7 @@ TEST_F(ProviderThreads, BlockingRunEndsThroughStopFromAnotherThread) {
 }
 
 TEST_F(ProviderThreads, SendsFromSeveralThreadsNeverInterleave) {
+  RecordingEndpoint atServer;
   auto provider = MakeMultiThreaded(&locator);
   TakingAcceptor acceptor;
   objptr_t<IListener> listener;
@@ -159,7 +160,6 @@ TEST_F(ProviderThreads, SendsFromSeveralThreadsNeverInterleave) {
   objptr_t<ITransportOutPipe> client;
   ASSERT_EQ(provider->CreateConnection(MakeEndpointRef(endpoint), 1000, client.receive_typed()), sOk);
   objptr_t<ITransportOutPipe> server = acceptor.WaitForPipe();
-  RecordingEndpoint atServer;
   ASSERT_EQ(server->SetEndpoint(&atServer), sOk);
 
   // Each message is one list of three ranges filled with its sender's letter.
@@ -190,9 +190,9 @@ TEST_F(ProviderThreads, SendsFromSeveralThreadsNeverInterleave) {
 }
 
 TEST_F(ProviderThreads, LastReferenceGoingOnTheReactorThread) {
-  // The test keeps only a pipe; the provider lives through the pipe's reference.
   RecordingEndpoint atClient;
   objptr_t<ITransportOutPipe> client;
+  objptr_t<ITransportOutPipe> server;
   {
     auto provider = MakeMultiThreaded(&locator);
     TakingAcceptor acceptor;
@@ -200,13 +200,15 @@ TEST_F(ProviderThreads, LastReferenceGoingOnTheReactorThread) {
     ASSERT_EQ(provider->CreateListener(MakeEndpointRef(endpoint), 5, listener.receive_typed()), sOk);
     ASSERT_EQ(listener->SetAcceptor(&acceptor), sOk);
     ASSERT_EQ(provider->CreateConnection(MakeEndpointRef(endpoint), 1000, client.receive_typed()), sOk);
-    ASSERT_TRUE(acceptor.WaitForPipe());
+    server = acceptor.WaitForPipe();
+    ASSERT_TRUE(server);
     ASSERT_EQ(listener->SetAcceptor(nullptr), sOk);
     ASSERT_EQ(client->SetEndpoint(&atClient), sOk);
-    // The peer goes: the client pipe closes on the reactor thread and lets go of the
-    // provider there, its last reference.
     acceptor.Clear();
   }
+  // Only the two pipes keep the provider now. The server side goes here; the client side
+  // then closes on the reactor thread and lets go of the provider's last reference there.
+  server = nullptr;
   ASSERT_TRUE(atClient.WaitUntil([](RecordingEndpoint& e) { return !e.closes.empty(); }));
   EXPECT_EQ(atClient.Closes(), std::vector<std::uint32_t>{remoting::kCloseSocketFailed});
   // The provider, its signal and its thread are gone; the pipe lives on, unregistered.
