@@ -87,6 +87,25 @@ TEST_F(WeakReferenceTest, LockAnswersLikeTheObjectWhileItLivesAndFalseAfter) {
   EXPECT_EQ(weak->Lock(IValue::kIid, nullptr), oxa::eInvalidArgument);
 }
 
+// A locked pointer is a strong reference: the object outlives its owner's last reference
+// until the locked pointer goes, and only then does Lock answer "False".
+TEST_F(WeakReferenceTest, LockedPointerKeepsTheObjectAlive) {
+  oxa::objptr_t<IValue> strong;
+  ASSERT_EQ(oxa::CreateObjectInstance<WatchedObject>(&locator, IValue::kIid, strong.receive()), oxa::sOk);
+  auto weak = WeakOf(strong.get());
+  oxa::objptr_t<IValue> locked;
+  ASSERT_EQ(weak->Lock(IValue::kIid, locked.receive()), oxa::sOk);
+  strong = nullptr;
+  EXPECT_EQ(g_destroyed, 0);
+  EXPECT_EQ(locked->Value(), 42);
+  oxa::objptr_t<IValue> again;
+  EXPECT_EQ(weak->Lock(IValue::kIid, again.receive()), oxa::sOk);
+  again = nullptr;
+  locked = nullptr;
+  EXPECT_EQ(g_destroyed, 1);
+  EXPECT_EQ(weak->Lock(IValue::kIid, again.receive()), oxa::sFalse);
+}
+
 // Threads lock and release while the owner drops the last strong reference: every Lock
 // either fails cleanly or gets a live object, and the object dies exactly once.
 TEST_F(WeakReferenceTest, ConcurrentLockAndFinalReleaseNeverRevive) {
