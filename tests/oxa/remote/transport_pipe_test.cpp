@@ -24,20 +24,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A loopback port that was free a moment ago.
-std::uint16_t FreePort(const std::string& host) {
-  SocketAddress address;
-  address.FromIp(host.data(), host.data() + host.size(), 0);
-  PosixSocket probe;
-  EXPECT_EQ(probe.Listen(address, 1), sOk);
-  SocketAddress bound;
-  probe.GetLocalAddress(&bound);
-  char text[SocketAddress::kIpTextBufferSize];
-  std::uint16_t port = 0;
-  bound.ToIpText(text, &port);
-  return port;
-}
-
 enum class Family { kUnix, kIpv4, kIpv6Text };
 
 // The records of one family: where to listen and where to connect.
@@ -76,6 +62,16 @@ struct Endpoints {
   DescribedRef connect;
 };
 
+// A provider with a listener and one connection through it. The members go in reverse
+// order: the pipes first, the provider last.
+struct Connection {
+  objptr_t<IBlockingTransport> provider;
+  TakingAcceptor acceptor;
+  objptr_t<IListener> listener;
+  objptr_t<ITransportOutPipe> client;
+  objptr_t<ITransportOutPipe> server;
+};
+
 class TransportPipeTest : public ::testing::Test {
  protected:
   void SetUp() override { baseline = detail::ModuleObjectCount(); }
@@ -85,15 +81,16 @@ class TransportPipeTest : public ::testing::Test {
     EXPECT_EQ(locator.allocator.live.load(), 0);
   }
 
-  // A connected pair: client through CreateConnection, server through the acceptor.
-  void Connect(IBlockingTransport* provider, const Endpoints& e, objptr_t<IListener>* listener,
-               TakingAcceptor* acceptor, objptr_t<ITransportOutPipe>* client, objptr_t<ITransportOutPipe>* server) {
-    ASSERT_EQ(provider->CreateListener(e.listen, 5, listener->receive_typed()), sOk);
-    ASSERT_EQ((*listener)->SetAcceptor(acceptor), sOk);
-    ASSERT_EQ(provider->CreateConnection(e.connect, 5000, client->receive_typed()), sOk);
-    ASSERT_TRUE(PumpUntil(provider, [&] { return acceptor->Count() == 1; }));
-    *server = acceptor->pipes[0];
-    EXPECT_EQ(acceptor->lastTypeId, AcceptToken::kTypeId);
+  // A provider listening on e and one connection through it: the client's pipe from
+  // CreateConnection, the server's from the acceptor.
+  void Open(const Endpoints& e, Connection* c) {
+    c->provider = MakeBlocking(&locator);
+    ASSERT_EQ(c->provider->CreateListener(e.listen, 5, c->listener.receive_typed()), sOk);
+    ASSERT_EQ(c->listener->SetAcceptor(&c->acceptor), sOk);
+    ASSERT_EQ(c->provider->CreateConnection(e.connect, 5000, c->client.receive_typed()), sOk);
+    ASSERT_TRUE(PumpUntil(c->provider.get(), [&] { return c->acceptor.Count() == 1; }));
+    c->server = c->acceptor.pipes[0];
+    EXPECT_EQ(c->acceptor.lastTypeId, AcceptToken::kTypeId);
   }
 
   std::int32_t baseline = 0;
@@ -107,12 +104,9 @@ TEST_F(TransportPipeTest, EachFamilyCarriesBytesBothWaysAndReportsItsEnds) {
     Endpoints e(family, folder);
     RecordingEndpoint atClient;
     RecordingEndpoint atServer;
-    auto provider = MakeBlocking(&locator);
-    TakingAcceptor acceptor;
-    objptr_t<IListener> listener;
-    objptr_t<ITransportOutPipe> client;
-    objptr_t<ITransportOutPipe> server;
-    Connect(provider.get(), e, &listener, &acceptor, &client, &server);
+    Connection connection;
+    ASSERT_NO_FATAL_FAILURE(Open(e, &connection));
+    auto& [provider, acceptor, listener, client, server] = connection;
     ASSERT_TRUE(server);
 
     ASSERT_EQ(client->SetEndpoint(&atClient), sOk);
@@ -169,12 +163,9 @@ TEST_F(TransportPipeTest, RefusedDataAndRemovedEndpoint) {
   Endpoints e(Family::kUnix, folder);
   RecordingEndpoint atServer;
   RecordingEndpoint atClient;
-  auto provider = MakeBlocking(&locator);
-  TakingAcceptor acceptor;
-  objptr_t<IListener> listener;
-  objptr_t<ITransportOutPipe> client;
-  objptr_t<ITransportOutPipe> server;
-  Connect(provider.get(), e, &listener, &acceptor, &client, &server);
+  Connection connection;
+  ASSERT_NO_FATAL_FAILURE(Open(e, &connection));
+  auto& [provider, acceptor, listener, client, server] = connection;
 
   // Without an endpoint nothing is read; the bytes wait in the socket.
   ASSERT_EQ(SendText(client.get(), "first"), sOk);
@@ -330,12 +321,9 @@ TEST_F(TransportPipeTest, ConnectFailures) {
 TEST_F(TransportPipeTest, ShutdownClosesEveryPipeOnce) {
   Endpoints e(Family::kUnix, folder);
   RecordingEndpoint atClient, atServer, atLate;
-  auto provider = MakeBlocking(&locator);
-  TakingAcceptor acceptor;
-  objptr_t<IListener> listener;
-  objptr_t<ITransportOutPipe> client;
-  objptr_t<ITransportOutPipe> server;
-  Connect(provider.get(), e, &listener, &acceptor, &client, &server);
+  Connection connection;
+  ASSERT_NO_FATAL_FAILURE(Open(e, &connection));
+  auto& [provider, acceptor, listener, client, server] = connection;
   // A pipe registered after the last cycle is reached as well.
   objptr_t<ITransportOutPipe> late;
   ASSERT_EQ(provider->CreateConnection(e.connect, 0, late.receive_typed()), sOk);
@@ -427,12 +415,9 @@ TEST_F(TransportPipeTest, SendStagesBytesInBuffersOf8192) {
   RecordingEndpoint atServer;
   const int settings = 0;
   e.tcp.secureSettings = DescribedRef{&settings, 0x5863fa71u, nullptr};
-  auto provider = MakeBlocking(&locator);
-  TakingAcceptor acceptor;
-  objptr_t<IListener> listener;
-  objptr_t<ITransportOutPipe> client;
-  objptr_t<ITransportOutPipe> server;
-  Connect(provider.get(), e, &listener, &acceptor, &client, &server);
+  Connection connection;
+  ASSERT_NO_FATAL_FAILURE(Open(e, &connection));
+  auto& [provider, acceptor, listener, client, server] = connection;
   EXPECT_EQ(secure.serverSettings, 0x5863fa71u);
   EXPECT_EQ(secure.clientSettings, 0x5863fa71u);
   EXPECT_EQ(secure.client.handshakes, 1);
@@ -466,12 +451,9 @@ TEST_F(TransportPipeTest, SendStagesBytesInBuffersOf8192) {
 
 TEST_F(TransportPipeTest, ConnectionInfoWithoutMemoryIsTracedAndRefused) {
   Endpoints e(Family::kUnix, folder);
-  auto provider = MakeBlocking(&locator);
-  TakingAcceptor acceptor;
-  objptr_t<IListener> listener;
-  objptr_t<ITransportOutPipe> client;
-  objptr_t<ITransportOutPipe> server;
-  Connect(provider.get(), e, &listener, &acceptor, &client, &server);
+  Connection connection;
+  ASSERT_NO_FATAL_FAILURE(Open(e, &connection));
+  auto& [provider, acceptor, listener, client, server] = connection;
   anydescrptr_holder_t info;
   locator.allocator.failAllocate = true;
   EXPECT_EQ(Query<remoting::IConnectionInfoProvider>(client.get())->GetConnectionInfo(&info), eOutOfMemory);

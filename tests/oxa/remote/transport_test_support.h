@@ -21,6 +21,7 @@
 #include "oxa/transport/ilistener.h"
 #include "oxa/transport/isecure_transport.h"
 #include "oxa/transport/itransport_provider.h"
+#include "posix_socket.h"
 #include "remoting_transport.h"
 #include "support/counted.h"
 #include "support/service_locator.h"
@@ -205,6 +206,20 @@ inline objptr_t<IBlockingTransport> MakeBlocking(IServiceLocator* locator) {
 }
 inline objptr_t<INonblockingTransport> MakeMultiThreaded(IServiceLocator* locator) {
   return MakeProvider<RemotingTransportMultiThreadedObject, INonblockingTransport>(locator);
+}
+
+// A loopback port of host ("127.0.0.1" or "::1") that was free a moment ago.
+inline std::uint16_t FreePort(const std::string& host) {
+  SocketAddress address;
+  EXPECT_EQ(address.FromIp(host.data(), host.data() + host.size(), 0), sOk);
+  PosixSocket probe;
+  EXPECT_EQ(probe.Listen(address, 1), sOk);
+  SocketAddress bound;
+  EXPECT_EQ(probe.GetLocalAddress(&bound), sOk);
+  char text[SocketAddress::kIpTextBufferSize];
+  std::uint16_t port = 0;
+  EXPECT_EQ(bound.ToIpText(text, &port), sOk);
+  return port;
 }
 
 // Runs reactor cycles of a blocking provider until done() holds (at most 10 s).

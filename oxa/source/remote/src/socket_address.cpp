@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace oxa::transport {
@@ -122,29 +123,23 @@ result_t SocketAddress::FromEndpointText(const char* begin, const char* end) noe
 
 result_t SocketAddress::FromSockaddr(const sockaddr* address, socklen_t length) noexcept {
   if (!address || length < static_cast<socklen_t>(sizeof(sa_family_t))) return eInvalidArgument;
-  const auto copy = [&](void* storage, std::size_t size) {
-    std::memcpy(storage, address, length < size ? length : size);
+  // Copies at most room bytes of the system address into storage of the given size.
+  const auto take = [&](void* storage, std::size_t room, socklen_t size) {
+    const int family = address->sa_family;
+    Clear();
+    std::memcpy(storage, address, std::min<std::size_t>(length, room));
+    m_family = family;
+    m_length = size;
+    return sOk;
   };
   switch (address->sa_family) {
     case AF_INET6:
-      Clear();
-      copy(&m_inet6, sizeof m_inet6);
-      m_family = AF_INET6;
-      m_length = sizeof m_inet6;
-      return sOk;
+      return take(&m_inet6, sizeof m_inet6, sizeof m_inet6);
     case AF_INET:
-      Clear();
-      copy(&m_inet, sizeof m_inet);
-      m_family = AF_INET;
-      m_length = sizeof m_inet;
-      return sOk;
+      return take(&m_inet, sizeof m_inet, sizeof m_inet);
     case AF_UNIX:
-      Clear();
       // The last byte stays 0, so the path is always terminated.
-      copy(&m_local, sizeof m_local - 1);
-      m_family = AF_UNIX;
-      m_length = sizeof m_local;
-      return sOk;
+      return take(&m_local, sizeof m_local - 1, sizeof m_local);
     default:
       return eInvalidArgument;
   }

@@ -8,9 +8,11 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <atomic>
 #include <cstdint>
 
+#include <gtest/gtest.h>
+
+#include "oxa/rtl/object.h"
 #include "oxa/transport/isecure_transport.h"
 #include "support/counted.h"
 
@@ -20,33 +22,17 @@ namespace oxa::transport::testing {
 inline constexpr std::uint32_t kServerSettingsTypeId = 0x5863fa71u;
 inline constexpr std::uint32_t kClientSettingsTypeId = 0x7820a5b0u;
 
-// A heap object that goes at its last Release.
-template <class I>
-class HeapCounted : public I {
+class TlsSession : public ISecureSession, public ObjectRootEx<NoServiceStrategy> {
  public:
-  virtual ~HeapCounted() = default;
-  std::uint32_t AddRef() override { return ++m_refs; }
-  std::uint32_t Release() override {
-    const std::uint32_t left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-  result_t QueryInterface(iid_t iid, void** out) override {
-    if (iid == 0 || iid == iid_of<I>) {
-      *out = static_cast<I*>(this);
-      AddRef();
-      return sOk;
-    }
-    *out = nullptr;
-    return eNoInterface;
+  using interfaces = interface_list<ISecureSession>;
+
+  // A new session with one reference for the caller.
+  static ISecureSession* Create(SSL_CTX* context, bool server) {
+    Object<TlsSession, SimpleObjectFactory>* session = nullptr;
+    EXPECT_EQ((Object<TlsSession, SimpleObjectFactory>::Create(nullptr, &session, context, server)), sOk);
+    return session;
   }
 
- private:
-  std::atomic<std::uint32_t> m_refs{1};
-};
-
-class TlsSession : public HeapCounted<ISecureSession> {
- public:
   TlsSession(SSL_CTX* context, bool server) : m_ssl(SSL_new(context)) {
     BIO* in = BIO_new(BIO_s_mem());
     BIO* out = BIO_new(BIO_s_mem());
@@ -58,7 +44,7 @@ class TlsSession : public HeapCounted<ISecureSession> {
     else
       SSL_set_connect_state(m_ssl);
   }
-  ~TlsSession() override { SSL_free(m_ssl); }
+  ~TlsSession() { SSL_free(m_ssl); }
 
   result_t WriteNetworkIn(const types::range_t<const std::uint8_t*>& in) override {
     if (in.empty()) return sOk;
@@ -110,12 +96,14 @@ class TlsSession : public HeapCounted<ISecureSession> {
   BIO* m_out = nullptr;
 };
 
-class TlsEnvironment : public HeapCounted<ISecureServerEnvironment> {
+class TlsEnvironment : public ISecureServerEnvironment, public ObjectRootEx<NoServiceStrategy> {
  public:
+  using interfaces = interface_list<ISecureServerEnvironment>;
+
   explicit TlsEnvironment(SSL_CTX* context) : m_context(context) { SSL_CTX_up_ref(m_context); }
-  ~TlsEnvironment() override { SSL_CTX_free(m_context); }
+  ~TlsEnvironment() { SSL_CTX_free(m_context); }
   result_t CreateSession(ISecureSession** out) override {
-    *out = new TlsSession(m_context, true);
+    *out = TlsSession::Create(m_context, true);
     return sOk;
   }
 
@@ -158,12 +146,14 @@ class TlsFactory : public test::Counted<ISecureLogicFactory> {
 
   result_t CreateSecureServerEnvironment(const SecureSettingsRef& settings, ISecureServerEnvironment** out) override {
     if (!settings.object || settings.typeId != kServerSettingsTypeId) return eInvalidArgument;
-    *out = new TlsEnvironment(m_server);
-    return sOk;
+    Object<TlsEnvironment, SimpleObjectFactory>* environment = nullptr;
+    const result_t r = Object<TlsEnvironment, SimpleObjectFactory>::Create(nullptr, &environment, m_server);
+    *out = environment;
+    return r;
   }
   result_t CreateSecureSession(const SecureSettingsRef& settings, ISecureSession** out) override {
     if (!settings.object || settings.typeId != kClientSettingsTypeId) return eInvalidArgument;
-    *out = new TlsSession(m_client, false);
+    *out = TlsSession::Create(m_client, false);
     return sOk;
   }
 

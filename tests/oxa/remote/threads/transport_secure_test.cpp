@@ -7,31 +7,16 @@
 
 #include "../transport_test_support.h"
 #include "oxa/rtl/module_counter.h"
-#include "posix_socket.h"
 #include "tls_test_transport.h"
 
 namespace oxa::transport::testing {
 namespace {
 
-std::uint16_t FreePort() {
-  const std::string host = "127.0.0.1";
-  SocketAddress address;
-  address.FromIp(host.data(), host.data() + host.size(), 0);
-  PosixSocket probe;
-  EXPECT_EQ(probe.Listen(address, 1), sOk);
-  SocketAddress bound;
-  probe.GetLocalAddress(&bound);
-  char text[SocketAddress::kIpTextBufferSize];
-  std::uint16_t port = 0;
-  bound.ToIpText(text, &port);
-  return port;
-}
-
 class TransportSecureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     baseline = detail::ModuleObjectCount();
-    port = FreePort();
+    port = FreePort(host);
     server = MakeEndpoint(kServerSettingsTypeId);
     client = MakeEndpoint(kClientSettingsTypeId);
   }
