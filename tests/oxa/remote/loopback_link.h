@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -155,7 +156,7 @@ class LinkEnd : public oxa::test::Counted<IORPCConnection> {
   remoting::StubRegistry* registry = nullptr;
   LinkEnd* peer = nullptr;
   bool closed = false;
-  int callsSent = 0;
+  std::atomic<int> callsSent{0};
   std::mutex mutex;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> releasesSent;
 

@@ -196,6 +196,30 @@ TEST(Marshalling, InAndOutStructuresTravelOneWayEach) {
   EXPECT_EQ(shapes::Narrow(out.label), "q");
 }
 
+TEST(Marshalling, DescribedPointersCarryTheirType) {
+  Exchange x;
+  oxa::test::CountingAllocator& allocator = x.process.locator.allocator;
+  const Point value{4, 7, Wide("d")};
+  const anydescrptr_t shape(GetSerDescriptor<Point>()->helper->Create(&value, &allocator), GetSerDescriptor<Point>(),
+                            &allocator);
+  anydescrptr_t copy;
+  EXPECT_EQ((x.Call<&IShapes::Keep, InStruct<Described<Point>>, InOutStruct<Described<void>>>(shape, copy)), sOk);
+  // Present flag, the structure's own id, its body; an empty one is the flag 0.
+  EXPECT_EQ(x.request, Join({kHead, PointBytes(4, 7, "d"), {0x00}}));
+  EXPECT_EQ(x.reply, Join({kHead, {0x00}, PointBytes(4, 7, "d")}));
+  EXPECT_TRUE(x.served.keptSomething);
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(copy.descriptor(), GetSerDescriptor<Point>());
+  EXPECT_EQ(static_cast<const Point*>(copy.object())->y, 7);
+
+  // Nothing to send: the method gets an empty pointer.
+  const anydescrptr_t none;
+  anydescrptr_t untouched;
+  EXPECT_EQ((x.Call<&IShapes::Keep, InStruct<Described<Point>>, InOutStruct<Described<void>>>(none, untouched)), sOk);
+  EXPECT_FALSE(x.served.keptSomething);
+  EXPECT_TRUE(untouched.empty());
+}
+
 TEST(Marshalling, InterfacePointersTravelAsHandles) {
   Exchange x;
   shapes::Shapes mine, theirs, answer;

@@ -53,6 +53,8 @@ class IShapes : public oxa::IObject {
   virtual result_t Pair(IShapes* other, IShapes** out) = 0;                                        // 5
   virtual result_t Measure(const Point& in, Point* out) = 0;                                       // 6
   virtual result_t Hide(Secret& secret) = 0;                                                       // 7
+  // Copies shape (a Point or nothing) into copy.
+  virtual result_t Keep(const oxa::anydescrptr_t& shape, oxa::anydescrptr_t& copy) = 0;                // 8
 
  protected:
   ~IShapes() = default;
@@ -93,6 +95,9 @@ class IShapes_Proxy : public ProxyFor<IShapes> {
     return CallMethod<6, InStruct<Point>, OutStruct<Point>>(in, out);
   }
   result_t Hide(Secret& secret) override { return CallMethod<7, InOutStruct<Secret>>(secret); }
+  result_t Keep(const oxa::anydescrptr_t& shape, oxa::anydescrptr_t& copy) override {
+    return CallMethod<8, InStruct<Described<Point>>, InOutStruct<Described<void>>>(shape, copy);
+  }
 };
 
 class IShapes_Stub : public StubBase<IShapes> {
@@ -104,7 +109,8 @@ class IShapes_Stub : public StubBase<IShapes> {
                              Method<&IShapes::Tag, InScalar<oxa::guid_t>, InOutScalar<oxa::string8_t>>,
                              Method<&IShapes::Pair, InObject<IShapes>, OutObject<IShapes>>,            //
                              Method<&IShapes::Measure, InStruct<Point>, OutStruct<Point>>,             //
-                             Method<&IShapes::Hide, InOutStruct<Secret>>>;
+                             Method<&IShapes::Hide, InOutStruct<Secret>>,                              //
+                             Method<&IShapes::Keep, InStruct<Described<Point>>, InOutStruct<Described<void>>>>;
 };
 
 class IArea_Proxy : public ProxyFor<IArea> {
@@ -196,6 +202,11 @@ class Shapes : public IShapes, public IArea {
     secret.value = 1;
     return result;
   }
+  result_t Keep(const oxa::anydescrptr_t& shape, oxa::anydescrptr_t& copy) override {
+    keptSomething = !shape.empty();
+    copy.assign(shape, nullptr);
+    return result;
+  }
   result_t Area(std::int32_t* area) override {
     *area = 42;
     return result;
@@ -207,6 +218,7 @@ class Shapes : public IShapes, public IArea {
   bool answerArea = true;
   int pings = 0;
   int hides = 0;
+  bool keptSomething = false;
   std::string lastPrefix;
   bool lastLoud = false;
   bool countGiven = false;

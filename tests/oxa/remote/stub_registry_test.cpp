@@ -60,6 +60,7 @@ class CountingProxy : public oxa::test::Counted<IShapes> {
   result_t Pair(IShapes*, IShapes**) override { return sOk; }
   result_t Measure(const shapes::Point&, shapes::Point*) override { return sOk; }
   result_t Hide(shapes::Secret&) override { return sOk; }
+  result_t Keep(const anydescrptr_t&, anydescrptr_t&) override { return sOk; }
 };
 
 // A factory that hands out CountingStub and CountingProxy objects, or fails on request.
