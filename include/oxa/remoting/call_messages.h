@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "oxa/itracer.h"
 #include "oxa/rtl/result_codes.h"
 #include "oxa/rtl/variant.h"
 
@@ -101,5 +102,15 @@ result_t WriteStatusHandleReply(types::byte_vector_t& reply, result_t status, st
 // false when the reply is shorter.
 bool ReadStatusHandleReply(const std::uint8_t* data, std::uint32_t size, result_t* status,
                            std::uint64_t* handle) noexcept;
+
+// The calling side's reading of the service-locator reply, after the exchange of a call
+// request to the service handle with method 0 ended with exchange and the reply bytes:
+// - a failed exchange or a reply under 12 bytes: the level-300 trace "SendReceive failed
+//   with err = <exchange>, reply size = <size>" and 0x80020224;
+// - a negative status or handle 0: the level-800 trace "Server failed to get its service
+//   locator" and the status when it is negative, else 0x80020224;
+// - otherwise 0 and *handle, the handle under which the peer exported its locator.
+result_t ReadServiceLocatorReply(result_t exchange, const std::uint8_t* data, std::uint32_t size, ITracer* tracer,
+                                 std::uint64_t* handle) noexcept;
 
 }  // namespace oxa::remoting

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oxa/remoting/call_messages.h"
+#include "support/recording_tracer.h"
 
 namespace {
 
@@ -141,6 +142,48 @@ TEST(CallMessages, ServiceCallIsHandleOneExactly) {
     RemoteRequest request;
     ASSERT_EQ(ParseRequest(out.data(), out.size(), &request), sOk);
     EXPECT_EQ(IsServiceCall(request), c.service) << std::hex << c.handle;
+  }
+}
+
+TEST(CallMessages, ServiceLocatorReply) {
+  auto reply = [](result_t status, std::uint64_t handle) {
+    types::byte_vector_t v;
+    WriteStatusHandleReply(v, status, handle);
+    return Of(v);
+  };
+  struct Case {
+    const char* name;
+    result_t exchange;
+    Bytes reply;
+    result_t expected;
+    std::uint64_t handle;
+    ITracer::TraceLevel level;
+    const char* trace;
+  };
+  const std::vector<Case> cases = {
+      {"exported locator", sOk, reply(sOk, 5), sOk, 5, 0, nullptr},
+      {"11 bytes", sOk, Bytes(11, 0), eRemoteCallFailed, 0, ITracer::kError,
+       "SendReceive failed with err = 0, reply size = 11"},
+      {"failed exchange", eConnectionClosing, {}, eRemoteCallFailed, 0, ITracer::kError,
+       "SendReceive failed with err = -2147352029, reply size = 0"},
+      {"status 0, handle 0", sOk, reply(sOk, 0), eRemoteCallFailed, 0, ITracer::kDebug,
+       "Server failed to get its service locator"},
+      {"negative status", sOk, reply(eAccessDenied, 7), eAccessDenied, 0, ITracer::kDebug,
+       "Server failed to get its service locator"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    oxa::test::RecordingTracer tracer;
+    std::uint64_t handle = 99;
+    EXPECT_EQ(ReadServiceLocatorReply(c.exchange, c.reply.data(), static_cast<std::uint32_t>(c.reply.size()), &tracer,
+                                      &handle),
+              c.expected);
+    EXPECT_EQ(handle, c.handle);
+    if (c.trace) {
+      EXPECT_TRUE(tracer.Has(c.level, c.trace));
+    } else {
+      EXPECT_TRUE(tracer.Lines().empty());
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "remote_trace.h"
+
 namespace oxa::remoting {
 
 namespace {
@@ -83,6 +85,23 @@ bool ReadStatusHandleReply(const std::uint8_t* data, std::uint32_t size, result_
   *status = static_cast<result_t>(LoadLe32(data));
   *handle = LoadLe64(data + 4);
   return true;
+}
+
+result_t ReadServiceLocatorReply(result_t exchange, const std::uint8_t* data, std::uint32_t size, ITracer* tracer,
+                                 std::uint64_t* handle) noexcept {
+  *handle = kNoHandle;
+  result_t status = sOk;
+  std::uint64_t exported = kNoHandle;
+  if (exchange < 0 || !ReadStatusHandleReply(data, size, &status, &exported)) {
+    RemoteTrace(tracer, ITracer::kError, "SendReceive failed with err = ", exchange, ", reply size = ", size);
+    return eRemoteCallFailed;
+  }
+  if (status < 0 || exported == kNoHandle) {
+    RemoteTrace(tracer, ITracer::kDebug, "Server failed to get its service locator");
+    return status < 0 ? status : eRemoteCallFailed;
+  }
+  *handle = exported;
+  return sOk;
 }
 
 }  // namespace oxa::remoting
