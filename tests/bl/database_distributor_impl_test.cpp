@@ -115,19 +115,24 @@ const std::vector<Family>& Families() {
     return families;
 }
 
+// All twelve getters answer empty pointers.
+void ExpectNothingAvailable(IDatabaseDistributor& distributor) {
+    for (const Family& family : Families()) {
+        SCOPED_TRACE(family.name);
+        const Answers answers = family.answers(distributor);
+        EXPECT_EQ(answers.direct, nullptr);
+        EXPECT_EQ(answers.transaction, nullptr);
+        EXPECT_EQ(answers.current, nullptr);
+        EXPECT_EQ(answers.validator, nullptr);
+    }
+}
+
 // The twelve getters follow the keeper: no keeper, a vault open, a transaction open, and
 // the vault locked again; validators are made over the working copy only.
 TEST(DatabaseDistributor, GettersFollowTheKeeper) {
     oxa::test::ServiceLocator locator;
     const auto distributor = MakeDistributor(&locator);
-    for (const Family& family : Families()) {
-        SCOPED_TRACE(family.name);
-        const Answers none = family.answers(*distributor);
-        EXPECT_EQ(none.direct, nullptr);
-        EXPECT_EQ(none.transaction, nullptr);
-        EXPECT_EQ(none.current, nullptr);
-        EXPECT_EQ(none.validator, nullptr);
-    }
+    ExpectNothingAvailable(*distributor);
 
     vault_test::TempFolder folder;
     DaoPtr file = dao_test::OpenDao(folder.File("vault.db"), "pw");
@@ -159,14 +164,7 @@ TEST(DatabaseDistributor, GettersFollowTheKeeper) {
     keeper->Rollback();
 
     file.reset();
-    for (const Family& family : Families()) {
-        SCOPED_TRACE(family.name);
-        const Answers locked = family.answers(*distributor);
-        EXPECT_EQ(locked.direct, nullptr);
-        EXPECT_EQ(locked.transaction, nullptr);
-        EXPECT_EQ(locked.current, nullptr);
-        EXPECT_EQ(locked.validator, nullptr);
-    }
+    ExpectNothingAvailable(*distributor);
     g_validatedDaos.clear();
 }
 
