@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "dao/conditions.h"
 #include "dao/connection_sweep.h"
 #include "dao/database.h"
+#include "dao/entry_key_values.h"
 #include "dao/guid.h"
 #include "dao/idatabase_entry.h"
 #include "dao/journal.h"
@@ -41,7 +43,12 @@ namespace vlt::dao {
 //
 // The connection list's first element is the working connection: Create, Flush, Delete and
 // SetKeyValue write there, and it is the source of every event. Reads (Load, key/value
-// reads) walk the list in order; the removals of key/value pairs reach every connection.
+// reads) walk the list in order. The removals of key/value pairs (RemoveKeyValue, Delete)
+// reach every connection of an entry without a journal; an entry with a journal (one of a
+// working copy) removes them from the working connection only and records the removal in
+// the journal, so that a working copy that is dropped leaves the pairs behind it untouched:
+// its key/value reads pass over the recorded pairs of the later connections, and CopyTo
+// removes them from the working copy's creator.
 // Operations that need the working connection fail with std::out_of_range on an empty list;
 // a connection that is gone fails with DaoAccessViolationException "Access violation".
 // Statement failures (SQLite3Exception, DaoExclusiveLockException) propagate; nothing is
@@ -95,15 +102,19 @@ public:
         return FindKeyValue(key, pair) ? pair.value : defaultValue;
     }
 
+    // Every pair of every connection, connection after connection; a key held by two
+    // connections comes twice, unless the journal records it as removed.
     std::vector<std::pair<std::string, std::string>> GetKeyValues() const override {
-        ObjectCollector<entries::EntryKeyValue> pairs(false);
-        SelectOnEachConnection(m_connections, nullptr, pairs, [&](Database& connection) {
-            dao_details::TableQuery(dao_details::RowBinding(connection, pairs.row), PairsCondition(pairs.row))
-                .Select(pairs);
-        });
         std::vector<std::pair<std::string, std::string>> result;
-        result.reserve(pairs.keys.size());
-        for (const entries::EntryKeyValue& pair : pairs.keys) result.emplace_back(pair.key, pair.value);
+        for (std::size_t i = 0; i < m_connections.size(); ++i) {
+            const boost::shared_ptr<Database> connection = Database::LockConnection(m_connections[i]);
+            ObjectCollector<entries::EntryKeyValue> pairs(false);
+            dao_details::TableQuery(dao_details::RowBinding(*connection, pairs.row), PairsCondition(pairs.row))
+                .Select(pairs);
+            for (const entries::EntryKeyValue& pair : pairs.keys) {
+                if (!RemovedBefore(pair, i)) result.emplace_back(pair.key, pair.value);
+            }
+        }
         return result;
     }
 
@@ -115,11 +126,7 @@ public:
     }
 
     void RemoveKeyValue(const std::string& key) override {
-        for (const boost::weak_ptr<Database>& element : m_connections) {
-            const boost::shared_ptr<Database> connection = Database::LockConnection(element);
-            entries::EntryKeyValue pair;
-            dao_details::TableQuery(dao_details::RowBinding(*connection, pair), PairCondition(pair, key)).Delete();
-        }
+        RemovePairs(KeyValueRemoval{m_entryRow.guid, m_entryRow.entry_table, key});
         Stamp();
     }
 
@@ -156,17 +163,13 @@ public:
     }
 
     // Deletes the entries row (journalled as "entries"), DeleteRow (the kind journals its
-    // own tables), the entry's pairs on every connection (not journalled), then OnDeleted.
+    // own tables), the entry's pairs (as RemoveKeyValue does, for every key), then OnDeleted.
     void Delete() override {
         const boost::shared_ptr<Database> working = LockWorkingConnection();
         dao_details::TableQuery(dao_details::RowBinding(*working, m_entryRow), EntryRowCondition()).Delete();
         if (m_journal) m_journal->AddRecord(Journal::kRemoval, StringToGuid(m_entryRow.guid), entries::Entry::kTable);
         DeleteRow(working);
-        for (const boost::weak_ptr<Database>& element : m_connections) {
-            const boost::shared_ptr<Database> connection = Database::LockConnection(element);
-            entries::EntryKeyValue pair;
-            dao_details::TableQuery(dao_details::RowBinding(*connection, pair), PairsCondition(pair)).Delete();
-        }
+        RemovePairs(KeyValueRemoval{m_entryRow.guid, m_entryRow.entry_table, std::nullopt});
         Post(EventKind::Deleted);
     }
 
@@ -317,16 +320,33 @@ private:
                dao_details::Comparison<std::string>(m_entryRow.entry_table, kEqual, m_entryRow.entry_table);
     }
 
-    // Every pair of this entry, over the members of pair:
-    // ((entry_keyvalues.guid=='g')AND(entry_keyvalues.entry_table=='t')).
-    auto PairsCondition(entries::EntryKeyValue& pair) const {
-        return dao_details::Comparison<std::string>(pair.guid, kEqual, m_entryRow.guid) &&
-               dao_details::Comparison<std::string>(pair.entry_table, kEqual, m_entryRow.entry_table);
+    // Every pair of this entry, over the members of pair.
+    auto PairsCondition(const entries::EntryKeyValue& pair) const {
+        return KeyValuesCondition(pair, m_entryRow.guid, m_entryRow.entry_table);
     }
 
-    // The pair of this entry with key: (((...guid)AND(...entry_table))AND(entry_keyvalues.key=='k')).
-    auto PairCondition(entries::EntryKeyValue& pair, const std::string& key) const {
-        return PairsCondition(pair) && dao_details::Comparison<std::string>(pair.key, kEqual, key);
+    // The pair of this entry with key, over the members of pair.
+    auto PairCondition(const entries::EntryKeyValue& pair, const std::string& key) const {
+        return KeyValueCondition(pair, m_entryRow.guid, m_entryRow.entry_table, key);
+    }
+
+    // Without a journal the pairs go on every connection, in list order (an empty list
+    // removes nothing); with one, on the working connection only, and the journal records
+    // the removal.
+    void RemovePairs(const KeyValueRemoval& removal) {
+        if (m_journal) {
+            if (!m_connections.empty()) RemoveKeyValues(*LockWorkingConnection(), m_journal.get(), removal);
+            return;
+        }
+        for (const boost::weak_ptr<Database>& element : m_connections) {
+            DeleteKeyValues(*Database::LockConnection(element), removal);
+        }
+    }
+
+    // Whether pair, read on the connection at index connection of the list, was removed by
+    // the working copy or a working copy behind it that stands before that connection.
+    bool RemovedBefore(const entries::EntryKeyValue& pair, std::size_t connection) const {
+        return m_journal && m_journal->HidesKeyValue(pair.guid, pair.entry_table, pair.key, connection);
     }
 
     // Whether the journal records the removal of the entries row of guid.
@@ -337,13 +357,14 @@ private:
     }
 
     // Looks for the pair with key connection by connection; the first connection that has
-    // it answers (the last of its rows stays in pair).
+    // it, and whose pair the journal does not record as removed, answers (the last of its
+    // rows stays in pair).
     bool FindKeyValue(const std::string& key, entries::EntryKeyValue& pair) const {
-        for (const boost::weak_ptr<Database>& element : m_connections) {
-            const boost::shared_ptr<Database> connection = Database::LockConnection(element);
+        for (std::size_t i = 0; i < m_connections.size(); ++i) {
+            const boost::shared_ptr<Database> connection = Database::LockConnection(m_connections[i]);
             bool found = false;
             dao_details::TableQuery(dao_details::RowBinding(*connection, pair), PairCondition(pair, key)).Load(found);
-            if (found) return true;
+            if (found && !RemovedBefore(pair, i)) return true;
         }
         return false;
     }

@@ -8,8 +8,9 @@ namespace vlt::dao {
 
 // The free key/value pairs of one stored entry (table entry_keyvalues). Reads look at every
 // connection of the entry's connection list, writes go to its working connection, and
-// removals reach every connection; nothing waits for a Flush. This is the data access's own
-// interface, not the business layer's vlt::IKeyValueStorage.
+// removals reach every connection (through a working copy: at its CopyTo, and the reads
+// through it no longer see them at once); nothing waits for a Flush. This is the data
+// access's own interface, not the business layer's vlt::IKeyValueStorage.
 class IKeyValueStorage {
 public:
     // Whether some connection holds a pair of this entry with key.
@@ -21,7 +22,7 @@ public:
     virtual std::vector<std::pair<std::string, std::string>> GetKeyValues() const = 0;
     // Writes (or replaces) the pair on the working connection, then stamps the entry.
     virtual void SetKeyValue(const std::string& key, const std::string& value) = 0;
-    // Deletes the pair on every connection, then stamps the entry.
+    // Deletes the pair on every connection (see above), then stamps the entry.
     virtual void RemoveKeyValue(const std::string& key) = 0;
 
     virtual ~IKeyValueStorage() = default;

@@ -25,6 +25,7 @@
 #include "dao/bookmark_group_impl.h"
 #include "dao/bookmark_impl.h"
 #include "dao/database_impl.h"
+#include "dao/entry_key_values.h"
 #include "dao/iaccounts_database.h"
 #include "dao/iaddresses_database.h"
 #include "dao/ibank_cards_database.h"
@@ -162,6 +163,19 @@ void CloneRecords(InMemoryDatabaseImpl& source, Target& target) {
         toCards, &RootBankCardGroupGuid());
 }
 
+// The key/value pairs that the working copy removed from its own connection (the pairs
+// behind it stayed), removed from the target's own connection in turn; a target working copy
+// records them in its journal, which hides them from the reads through it and carries them
+// on at its own copy. Runs before the key/value rows are written, so that a pair set again
+// after its removal arrives.
+template <typename Target>
+void CarryKeyValueRemovals(InMemoryDatabaseImpl& source, Target& target) {
+    Database& connection = *target.GetConnection();
+    for (const KeyValueRemoval& removal : source.GetJournal()->GetKeyValueRemovals()) {
+        RemoveKeyValues(connection, target.GetJournal().get(), removal);
+    }
+}
+
 // The key/value rows, written as rows (no entity, no event, no journal record); keys that
 // begin with "Ignoreable#" (byte for byte) stay behind.
 template <typename Target>
@@ -223,6 +237,7 @@ void CopyInto(InMemoryDatabaseImpl& source, Target& target) {
         const boost::shared_ptr<ITransaction> transaction = target.CreateTransaction();
         transaction->Begin();
         CloneRecords(source, target);
+        CarryKeyValueRemovals(source, target);
         CopyKeyValues(source, target);
         RemoveRecords(*source.GetJournal(), target);
         transaction->Commit();

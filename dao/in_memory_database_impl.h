@@ -46,10 +46,14 @@ public:
     // A new working copy in front of the data-access object whose own connection is
     // creator and whose connection list is connections: an in-memory database with the
     // creator's key, registered in the creator's shared context (a change of password
-    // reaches it), holding the schema and the root groups. SQLite3Exception when the
-    // in-memory database cannot be opened; the failures of the schema creation propagate.
+    // reaches it), holding the schema and the root groups. creatorJournal is the creator's
+    // journal when the creator is a working copy (its key/value removals then stay hidden
+    // from the reads through the new one), null for the vault file. SQLite3Exception when
+    // the in-memory database cannot be opened; the failures of the schema creation
+    // propagate.
     static boost::shared_ptr<IInMemoryDao> MakeWorkingCopy(const sqlite3_wrapper::SQLCrypto& creator,
-                                                           const ConnectionList& connections);
+                                                           const ConnectionList& connections,
+                                                           boost::shared_ptr<const Journal> creatorJournal = nullptr);
 
     // A further working copy in front of this one.
     boost::shared_ptr<IInMemoryDao> CreateInMemoryDatabase() override;
@@ -57,8 +61,10 @@ public:
     // Writes this working copy into target, a file data-access object or another working
     // copy, in one transaction of the target: every record that the in-memory database
     // holds (created, or flushed over the target's rows when the target holds the GUID; the
-    // six root groups left out), its key/value rows but those whose key begins with
-    // "Ignoreable#", then the removal of every record that the journal records as removed.
+    // six root groups left out), the removal of the key/value pairs that the journal
+    // records as removed (recorded in turn in the journal of a target working copy), its
+    // key/value rows but those whose key begins with "Ignoreable#", then the removal of
+    // every record that the journal records as removed.
     // The target's entity events are held and delivered at its commit. Nothing in this
     // working copy changes.
     //

@@ -263,7 +263,10 @@ TEST_F(AccountEntry, DeleteRemovesTheRowsAndEveryPairJournalsEachTableAndPostsOn
     for (const char* table : {"entries", "accounts", "web_sites", "url_parts", "entry_keyvalues"}) {
         EXPECT_EQ(RowsOf(*m_memory, table, kGuidA), Rows{}) << table;
     }
-    EXPECT_EQ(RowsOf(*m_file, "entry_keyvalues", kGuidA), Rows{});
+    // Through the working copy the file's pair stays until the copy is written back; the
+    // journal hides it.
+    EXPECT_EQ(RowsOf(*m_file, "entry_keyvalues", kGuidA).size(), 1u);
+    EXPECT_FALSE(web->HasKeyValue("lower"));
     for (const char* table : {"entries", "accounts", "web_sites", "url_parts"}) {
         EXPECT_EQ(m_journal->GetRecords(vlt::dao::Journal::kRemoval, table), std::vector<Guid>{G(kGuidA)}) << table;
     }
@@ -271,7 +274,7 @@ TEST_F(AccountEntry, DeleteRemovesTheRowsAndEveryPairJournalsEachTableAndPostsOn
     EXPECT_EQ(web->GetName(), "Mail");
 
     // The application account's rows go in the order entries, accounts, applications, then
-    // the pairs on every connection.
+    // its pairs.
     vault_test::StatementTrace trace(*m_memory);
     app->Delete();
     const std::vector<std::string> statements = trace.Take();

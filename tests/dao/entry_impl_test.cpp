@@ -3,6 +3,7 @@
 // statements each operation writes, the events it posts and the journal records it leaves.
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -208,7 +209,10 @@ TEST_F(EntryTest, MarksAndStamps) {
     EXPECT_FALSE(note->IsSynchronized());
 }
 
-TEST_F(EntryTest, DeleteRemovesTheRowsAndEveryConnectionsPairsAndJournalsTheRows) {
+// Through a working copy (an entry with a journal) the pairs go from the working connection
+// only; the journal records the removal, and the parent keeps its pairs until the copy is
+// written back.
+TEST_F(EntryTest, DeleteRemovesTheRowsAndPairsAndJournalsThem) {
     const boost::shared_ptr<NoteImpl> note = MakeNote();
     note->SetName("gone");
     note->Create(StringToGuid(kNote));
@@ -231,11 +235,15 @@ TEST_F(EntryTest, DeleteRemovesTheRowsAndEveryConnectionsPairsAndJournalsTheRows
     EXPECT_TRUE(EntryRows(*m_memory, kNote).empty());
     EXPECT_TRUE(NoteRows(*m_memory, kNote).empty());
     EXPECT_TRUE(Pairs(*m_memory, kNote).empty());
-    EXPECT_TRUE(Pairs(*m_file, kNote).empty());
+    EXPECT_EQ(Pairs(*m_file, kNote), (Table{{"lower", "2"}}));
     EXPECT_EQ(NoteRows(*m_file, kOther).size(), 1u);
 
     EXPECT_EQ(m_journal->GetRecords(Journal::kRemoval, "entries"), std::vector<Guid>{StringToGuid(kNote)});
     EXPECT_EQ(m_journal->GetRecords(Journal::kRemoval, "secure_memos"), std::vector<Guid>{StringToGuid(kNote)});
+    EXPECT_EQ(m_journal->GetKeyValueRemovals(),
+              (std::set<KeyValueRemoval>{{kNote, "secure_memos", std::nullopt}}));
+    EXPECT_FALSE(note->HasKeyValue("lower"));
+    EXPECT_TRUE(note->GetKeyValues().empty());
     ASSERT_EQ(sink.Kinds(), std::vector<EventKind>{EventKind::Deleted});
     EXPECT_EQ(sink.heard[0].entity, note);
     // The object keeps its fields; a later Flush writes nothing and still posts.
@@ -244,12 +252,19 @@ TEST_F(EntryTest, DeleteRemovesTheRowsAndEveryConnectionsPairsAndJournalsTheRows
     EXPECT_TRUE(EntryRows(*m_memory, kNote).empty());
     EXPECT_EQ(sink.Kinds(), (std::vector<EventKind>{EventKind::Deleted, EventKind::Changed}));
 
-    // Without a journal nothing is journalled, and rows already gone are no error.
+    // Without a journal nothing is journalled, the pairs go from every connection, and rows
+    // already gone are no error.
     const boost::shared_ptr<NoteImpl> unjournalled = MakeNote(Connections(), nullptr);
     unjournalled->Create(StringToGuid(kOther));
+    unjournalled->SetKeyValue("upper", "1");
+    entries::EntryKeyValue otherLower{kOther, "secure_memos", "lower", "2"};
+    dao_details::RowBinding(*m_file, otherLower).Insert();
     unjournalled->Delete();
     unjournalled->Delete();
+    EXPECT_TRUE(Pairs(*m_memory, kOther).empty());
+    EXPECT_TRUE(Pairs(*m_file, kOther).empty());
     EXPECT_TRUE(m_journal->GetRecords(Journal::kRemoval, "entries") == std::vector<Guid>{StringToGuid(kNote)});
+    EXPECT_EQ(m_journal->GetKeyValueRemovals().size(), 1u);
 }
 
 TEST_F(EntryTest, WhileTheListDefersOrdinarySubscribersHearOnlyACommit) {
@@ -320,11 +335,27 @@ TEST_F(EntryTest, KeyValuePairsOverTwoConnections) {
     using PairSet = std::multiset<std::pair<std::string, std::string>>;
     EXPECT_EQ(PairSet(pairs.begin() + 1, pairs.end()), (PairSet{{"shared", "lower"}, {"lowerOnly", "x"}}));
 
-    // A removal reaches every connection.
+    // A removal through the working copy: the working connection loses the pair, the
+    // journal records it, and the reads pass over the parent's pair, which stays.
+    trace.Take();
+    vault_test::StatementTrace fileTrace(*m_file);
     note->RemoveKeyValue("shared");
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"DELETE FROM entry_keyvalues WHERE (((entry_keyvalues.guid=='" +
+                                                     kNote + "')AND(entry_keyvalues.entry_table=='secure_memos'))AND("
+                                                             "entry_keyvalues.key=='shared'))"});
+    EXPECT_TRUE(fileTrace.Take().empty());
     EXPECT_FALSE(note->HasKeyValue("shared"));
+    EXPECT_EQ(note->GetKeyValue("shared", "d"), "d");
+    EXPECT_EQ(note->GetKeyValues(), (std::vector<std::pair<std::string, std::string>>{{"lowerOnly", "x"}}));
     EXPECT_TRUE(Pairs(*m_memory, kNote).empty());
-    EXPECT_EQ(Pairs(*m_file, kNote), (Table{{"lowerOnly", "x"}}));
+    EXPECT_EQ(Pairs(*m_file, kNote), (Table{{"lowerOnly", "x"}, {"shared", "lower"}}));
+    EXPECT_EQ(m_journal->GetKeyValueRemovals(), (std::set<KeyValueRemoval>{{kNote, "secure_memos", "shared"}}));
+    // Set again, the working connection's pair is read, once.
+    note->SetKeyValue("shared", "again");
+    EXPECT_EQ(note->GetKeyValue("shared", "d"), "again");
+    EXPECT_EQ(note->GetKeyValues().front(), std::make_pair(std::string("shared"), std::string("again")));
+    EXPECT_EQ(note->GetKeyValues().size(), 2u);
+    note->RemoveKeyValue("shared");
 
     // One pair per key; quotes stay in the values.
     note->SetKeyValue("it's", "first");
@@ -336,6 +367,54 @@ TEST_F(EntryTest, KeyValuePairsOverTwoConnections) {
     EXPECT_EQ(EntryRows(*m_memory, kNote)[0][2], flushedDate);
     note->Flush();
     EXPECT_EQ(EntryRows(*m_memory, kNote)[0][5], "0");
+}
+
+// The file's own data-access object has no journal: a removal reaches every connection.
+TEST_F(EntryTest, WithoutAJournalARemovalReachesEveryConnection) {
+    StoreOnFile(kNote, "n");
+    entries::EntryKeyValue lower{kNote, "secure_memos", "key", "lower"};
+    dao_details::RowBinding(*m_file, lower).Insert();
+    const boost::shared_ptr<NoteImpl> note = MakeNote(Connections(), nullptr);
+    ASSERT_TRUE(note->Load(StringToGuid(kNote)));
+    note->SetKeyValue("key", "upper");
+
+    note->RemoveKeyValue("key");
+    EXPECT_TRUE(Pairs(*m_memory, kNote).empty());
+    EXPECT_TRUE(Pairs(*m_file, kNote).empty());
+    EXPECT_TRUE(m_journal->GetKeyValueRemovals().empty());
+}
+
+// A working copy in front of a working copy: the outer copy's removals stay hidden from the
+// reads through the inner one on the connections behind the outer copy, and a pair that the
+// outer copy set again after its removal is read.
+TEST_F(EntryTest, PairsRemovedByAWorkingCopyBehindStayHidden) {
+    StoreOnFile(kNote, "n");
+    for (const char* key : {"a", "b"}) {
+        entries::EntryKeyValue pair{kNote, "secure_memos", key, std::string("file ") + key};
+        dao_details::RowBinding(*m_file, pair).Insert();
+    }
+    const boost::shared_ptr<NoteImpl> outer = MakeNote();
+    ASSERT_TRUE(outer->Load(StringToGuid(kNote)));
+    outer->RemoveKeyValue("a");
+    outer->RemoveKeyValue("b");
+    outer->SetKeyValue("b", "outer b");
+
+    const auto inner = boost::make_shared<Database>(*m_file, sqlite3_wrapper::SQLCrypto::kInMemory);
+    CreateVaultSchema(*inner);
+    const auto innerJournal = boost::make_shared<Journal>();
+    innerJournal->SetCreatorJournal(m_journal);
+    const boost::shared_ptr<NoteImpl> note = MakeNote({inner, m_memory, m_file}, innerJournal);
+    ASSERT_TRUE(note->Load(StringToGuid(kNote)));
+    using KeyValues = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_FALSE(note->HasKeyValue("a"));
+    EXPECT_EQ(note->GetKeyValue("b", ""), "outer b");
+    EXPECT_EQ(note->GetKeyValues(), (KeyValues{{"b", "outer b"}}));
+
+    note->RemoveKeyValue("b");
+    EXPECT_FALSE(note->HasKeyValue("b"));
+    EXPECT_TRUE(note->GetKeyValues().empty());
+    EXPECT_EQ(outer->GetKeyValue("b", ""), "outer b");
+    EXPECT_EQ(Pairs(*m_file, kNote), (Table{{"a", "file a"}, {"b", "file b"}}));
 }
 
 TEST_F(EntryTest, LoadCopiesAnEntryThatOnlyTheParentHoldsOnce) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <boost/pointer_cast.hpp>
@@ -282,6 +283,99 @@ TEST_F(InMemoryDatabaseTest, DroppingAWorkingCopyLeavesTheFileAsItWas) {
         copy->GetAccountsDatabase()->CreateLogin("me", kD)->SetPassword("secret");
     }
     EXPECT_EQ(DumpAll(File()), before);
+}
+
+// Key/value pairs removed through a working copy stay in the file until CopyTo: removed one
+// by one or with their entry, dropped with the copy they are all still there; copied, they
+// are gone, and a pair set again after its removal arrives with its new value.
+TEST_F(InMemoryDatabaseTest, PairsRemovedThroughAWorkingCopyLeaveTheFileOnlyAtCopyTo) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const auto pairsOnFile = [&](const Guid& guid) {
+        return entry_test::Rows(File(), "SELECT key, value FROM entry_keyvalues WHERE guid='" + GuidToString(guid) +
+                                            "' ORDER BY key");
+    };
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copied" : "dropped");
+        const Guid kept = G(copy ? 0x10 : 0x20);
+        const Guid deleted = G(copy ? 0x11 : 0x21);
+        AddMemo(m_dao, kept, "kept");
+        AddMemo(m_dao, deleted, "deleted");
+        for (const Guid& guid : {kept, deleted}) {
+            const shared_ptr<vlt::dao::ISecureMemo> memo = m_dao->GetSecureMemosDatabase()->GetSecureMemo(guid);
+            for (const char* key : {"a", "b", "c", "Ignoreable#x"}) memo->SetKeyValue(key, std::string("file ") + key);
+        }
+        const Table keptBefore = pairsOnFile(kept);
+        const Table deletedBefore = pairsOnFile(deleted);
+        {
+            const shared_ptr<IInMemoryDao> working = m_dao->CreateInMemoryDatabase();
+            const shared_ptr<vlt::dao::ISecureMemo> memo = working->GetSecureMemosDatabase()->GetSecureMemo(kept);
+            ASSERT_NE(memo, nullptr);
+            memo->RemoveKeyValue("a");
+            memo->RemoveKeyValue("Ignoreable#x");
+            memo->RemoveKeyValue("b");
+            memo->SetKeyValue("b", "set again");
+            RemoveMemo(working, deleted);
+
+            // Through the working copy the removed pairs are gone at once; the file keeps them.
+            const shared_ptr<vlt::dao::ISecureMemo> again = working->GetSecureMemosDatabase()->GetSecureMemo(kept);
+            EXPECT_FALSE(again->HasKeyValue("a"));
+            EXPECT_EQ(again->GetKeyValue("Ignoreable#x", "none"), "none");
+            EXPECT_EQ(again->GetKeyValue("b", ""), "set again");
+            EXPECT_EQ(again->GetKeyValues(), (Pairs{{"b", "set again"}, {"c", "file c"}}));
+            EXPECT_EQ(pairsOnFile(kept), keptBefore);
+            EXPECT_EQ(pairsOnFile(deleted), deletedBefore);
+
+            if (copy) working->CopyTo(m_dao);
+        }
+        if (copy) {
+            EXPECT_EQ(pairsOnFile(kept), (Table{{"b", "set again"}, {"c", "file c"}}));
+            EXPECT_TRUE(pairsOnFile(deleted).empty());
+            EXPECT_EQ(MemoName(m_dao, deleted), "<none>");
+        } else {
+            EXPECT_EQ(pairsOnFile(kept), keptBefore);
+            EXPECT_EQ(pairsOnFile(deleted), deletedBefore);
+            EXPECT_EQ(MemoName(m_dao, deleted), "deleted");
+        }
+    }
+}
+
+// Pair removals pass through a working copy in front of a working copy: written into the
+// outer copy, they are recorded there and reach the file only with the outer copy's CopyTo;
+// and a working copy made in front of one that removed a pair does not see it either.
+TEST_F(InMemoryDatabaseTest, PairRemovalsOfNestedWorkingCopies) {
+    AddMemo(m_dao, kA, "a");
+    const shared_ptr<vlt::dao::ISecureMemo> onFile = m_dao->GetSecureMemosDatabase()->GetSecureMemo(kA);
+    for (const char* key : {"inner", "outer", "kept"}) onFile->SetKeyValue(key, "file");
+    const auto keysOnFile = [&] {
+        return vault_test::Column(File(), "SELECT key FROM entry_keyvalues WHERE guid='" + GuidToString(kA) +
+                                              "' ORDER BY key");
+    };
+    const auto keysThrough = [](const shared_ptr<IDao>& dao) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : dao->GetSecureMemosDatabase()->GetSecureMemo(kA)->GetKeyValues()) {
+            keys.push_back(key);
+        }
+        return Sorted(keys);
+    };
+    const std::vector<std::string> all{"inner", "kept", "outer"};
+
+    const shared_ptr<IInMemoryDao> outer = m_dao->CreateInMemoryDatabase();
+    outer->GetSecureMemosDatabase()->GetSecureMemo(kA)->RemoveKeyValue("outer");
+    const shared_ptr<IInMemoryDao> inner = outer->CreateInMemoryDatabase();
+    EXPECT_EQ(keysThrough(inner), (std::vector<std::string>{"inner", "kept"}));
+    inner->GetSecureMemosDatabase()->GetSecureMemo(kA)->RemoveKeyValue("inner");
+    EXPECT_EQ(keysThrough(inner), std::vector<std::string>{"kept"});
+    EXPECT_EQ(keysThrough(outer), (std::vector<std::string>{"inner", "kept"}));
+
+    inner->CopyTo(outer);
+    EXPECT_EQ(keysThrough(outer), std::vector<std::string>{"kept"});
+    EXPECT_EQ(Impl(outer)->GetJournal()->GetKeyValueRemovals(),
+              (std::set<vlt::dao::KeyValueRemoval>{{GuidToString(kA), "secure_memos", "inner"},
+                                                   {GuidToString(kA), "secure_memos", "outer"}}));
+    EXPECT_EQ(keysOnFile(), all);
+
+    outer->CopyTo(m_dao);
+    EXPECT_EQ(keysOnFile(), std::vector<std::string>{"kept"});
 }
 
 // Added, changed and removed records, records removed that only the file had, and key/value
@@ -596,6 +690,7 @@ TEST_F(InMemoryDatabaseTest, AFailedCopyIntoAWorkingCopyLeavesItsJournalAsItWas)
 
     EXPECT_EQ(DumpAll(outerMemory), outerBefore);
     EXPECT_EQ(journal.GetCopiedGuids(), copiedBefore);
+    EXPECT_TRUE(journal.GetKeyValueRemovals().empty());
     EXPECT_TRUE(journal.GetRecords(Journal::kRemoval, "entries").empty());
     EXPECT_TRUE(journal.GetRecords(Journal::kRemoval, "secure_memos").empty());
     EXPECT_EQ(Memos(outer), Sorted(std::vector<Guid>{kA, kB}));
