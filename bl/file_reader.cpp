@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "oxa/rtl/exception.h"
+#include "bl/check_result.h"
 
 namespace vlt::bl::details {
 
@@ -12,10 +12,9 @@ FileReader::FileReader(const oxa::string16_t& path) {
     // The file is opened by its zero-terminated name: a NUL inside the path would open
     // another file than the one named.
     for (const char16_t c : path) {
-        if (c == u'\0') throw oxa::CheckResultFailedException(__FILE__, __LINE__, oxa::eInvalidArgument);
+        if (c == u'\0') VLT_BL_CHECK_RESULT(oxa::eInvalidArgument);
     }
-    const oxa::result_t r = m_file.Open(path, oxa::posix::File::kRead, oxa::posix::File::kOpenAlways);
-    if (r < 0) throw oxa::CheckResultFailedException(__FILE__, __LINE__, r);
+    VLT_BL_CHECK_RESULT(m_file.Open(path, oxa::posix::File::kRead, oxa::posix::File::kOpenAlways));
 }
 
 std::uint64_t FileReader::size() {

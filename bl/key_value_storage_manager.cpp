@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "bl/check_result.h"
 #include "code_contracts/exceptions/require_violation_exception.h"
 #include "code_contracts/pointer_contracts.h"
 #include "oxa/rtl/exception.h"
@@ -19,10 +20,7 @@ const oxa::string16_t kFalseText(u"false");
 
 oxa::objptr_t<IKeyValueStorage> TakeKeyValueStorage(oxa::IServiceLocator* serviceLocator) {
     CODE_CONTRACTS_NOT_NULL(serviceLocator, RequireViolationException);
-    oxa::objptr_t<IKeyValueStorage> storage;
-    const oxa::result_t r = serviceLocator->GetInterface(oxa::iid_of<IKeyValueStorage>, 0, storage.receive());
-    if (r < 0) throw oxa::CheckResultFailedException(__FILE__, __LINE__, r);
-    return storage;
+    return VLT_BL_QUERY_SERVICE(IKeyValueStorage, serviceLocator);
 }
 
 }  // namespace

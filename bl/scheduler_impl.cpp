@@ -8,6 +8,7 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "bl/check_result.h"
 #include "code_contracts/boolean_contracts.h"
 #include "code_contracts/exceptions/invariant_violation_exception.h"
 #include "code_contracts/exceptions/require_violation_exception.h"
@@ -26,17 +27,6 @@ namespace {
 
 using code_contracts::InvariantViolationException;
 using code_contracts::RequireViolationException;
-
-void Check(oxa::result_t result, int line) {
-    if (result < 0) throw oxa::CheckResultFailedException(__FILE__, line, result);
-}
-
-template <class I>
-oxa::objptr_t<I> TakeService(oxa::IServiceLocator* locator, int line) {
-    oxa::objptr_t<I> service;
-    Check(locator ? locator->GetInterface(oxa::iid_of<I>, 0, service.receive()) : oxa::eInvalidArgument, line);
-    return service;
-}
 
 // A new random id (version 4, RFC 4122 variant), from a generator seeded for this id alone.
 oxa::guid_t NewReceiverId() {
@@ -67,24 +57,24 @@ oxa::result_t ScheduleReceiverImpl::ProcessSchedule(std::uint32_t) {
 }
 
 OneShotScheduler::OneShotScheduler(oxa::IServiceLocator* locator, const boost::function<void()>& callback) {
-    m_metaInfoRegistry = TakeService<oxa::IStructMetaInfoRegistry>(locator, __LINE__);
-    m_allocator = TakeService<oxa::IAllocator>(locator, __LINE__);
-    m_scheduler = TakeService<oxa::scheduler::IScheduler>(locator, __LINE__);
+    m_metaInfoRegistry = VLT_BL_QUERY_SERVICE(oxa::IStructMetaInfoRegistry, locator);
+    m_allocator = VLT_BL_QUERY_SERVICE(oxa::IAllocator, locator);
+    m_scheduler = VLT_BL_QUERY_SERVICE(oxa::scheduler::IScheduler, locator);
 
-    Check(oxa::Object<ScheduleReceiverImpl, oxa::SimpleObjectFactory>::Create(locator, m_receiver.receive_typed()),
-          __LINE__);
+    using Receiver = oxa::Object<ScheduleReceiverImpl, oxa::SimpleObjectFactory>;
+    VLT_BL_CHECK_RESULT(Receiver::Create(locator, m_receiver.receive_typed()));
     m_receiver->SetDelegate(callback);
 
     oxa::objptr_t<oxa::scheduler::ISchedulerConstruct> construct;
-    Check(m_scheduler->QueryInterface(oxa::iid_of<oxa::scheduler::ISchedulerConstruct>, construct.receive()),
-          __LINE__);
+    VLT_BL_CHECK_RESULT(
+        m_scheduler->QueryInterface(oxa::iid_of<oxa::scheduler::ISchedulerConstruct>, construct.receive()));
     oxa::scheduler::SchedulerSettings settings;
     settings.asyncConcurrentSchedulesProcessing = false;
-    Check(construct->Construct(settings), __LINE__);
-    Check(m_scheduler->StartScheduling(), __LINE__);
+    VLT_BL_CHECK_RESULT(construct->Construct(settings));
+    VLT_BL_CHECK_RESULT(m_scheduler->StartScheduling());
 
     m_receiverId = NewReceiverId();
-    Check(m_scheduler->AttachReceiver(m_receiverId, m_receiver.get()), __LINE__);
+    VLT_BL_CHECK_RESULT(m_scheduler->AttachReceiver(m_receiverId, m_receiver.get()));
 }
 
 OneShotScheduler::~OneShotScheduler() {
@@ -116,18 +106,18 @@ void OneShotScheduler::SetTimer(oxa::LocalDateTime dueTime) {
 
     // Without the descriptor the schedule cannot be handed over at all.
     const oxa::SerObjDescriptor* descriptor = nullptr;
-    Check(m_metaInfoRegistry->GetMetaInfo(oxa::scheduler::ExactTimeSchedule::kSerId, &descriptor), __LINE__);
+    VLT_BL_CHECK_RESULT(m_metaInfoRegistry->GetMetaInfo(oxa::scheduler::ExactTimeSchedule::kSerId, &descriptor));
     // A copy in the locator's allocator; the scheduler keeps a copy of its own.
     const oxa::anydescrptr_t described(oxa::anydescrptr_t(&schedule, descriptor, nullptr), m_allocator.get());
-    Check(m_scheduler->SetSchedule(m_receiverId, kScheduleId, described), __LINE__);
+    VLT_BL_CHECK_RESULT(m_scheduler->SetSchedule(m_receiverId, kScheduleId, described));
 }
 
 oxa::result_t OneShotScheduler::ClearTimer() { return m_scheduler->RemoveSchedule(m_receiverId, kScheduleId); }
 
 void OneShotScheduler::DetachReceiverFromScheduler() {
     CODE_CONTRACTS_NOT_NULL(m_scheduler, RequireViolationException);
-    Check(m_scheduler->RemoveSchedule(m_receiverId, kScheduleId), __LINE__);
-    Check(m_scheduler->DetachReceiver(m_receiverId), __LINE__);
+    VLT_BL_CHECK_RESULT(m_scheduler->RemoveSchedule(m_receiverId, kScheduleId));
+    VLT_BL_CHECK_RESULT(m_scheduler->DetachReceiver(m_receiverId));
 }
 
 OneShotPersistentScheduler::OneShotPersistentScheduler(oxa::IServiceLocator* locator,

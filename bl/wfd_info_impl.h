@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bl/bl_trace.h"
+#include "bl/check_result.h"
 #include "bl/exception_dispatching.h"
 #include "bl/file_reader.h"
 #include "bl/wfd_info.h"
@@ -42,9 +43,8 @@ public:
             if (!factory) throw oxa::CheckResultFailedException(__FILE__, __LINE__, oxa::eFail);
             const std::string stamp = factory->get_db_stamp();
             oxa::string16_t text;
-            const oxa::result_t converted =
-                oxa::text::ConvertEx<oxa::text::Utf8CharConverter, oxa::text::Utf16CharConverter>(stamp, text);
-            if (converted < 0) throw oxa::CheckResultFailedException(__FILE__, __LINE__, converted);
+            VLT_BL_CHECK_RESULT(
+                oxa::text::ConvertEx<oxa::text::Utf8CharConverter, oxa::text::Utf16CharConverter>(stamp, text));
             version = std::move(text);
             return oxa::sOk;
         } catch (...) {

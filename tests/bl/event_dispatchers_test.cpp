@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bl/event_dispatchers.h"
@@ -73,9 +74,10 @@ const std::vector<Family>& Families() {
         MakeFamily<ISynchronizationStatusEventSubscription>(
             "synchronization status", 0x3920d82cu,
             [](ISynchronizationStatusEvent* e) {
+                using Status = synchronization_status::Type;
                 return std::vector{e->OnSynchronizationStarted(),
-                                   e->OnSynchronizationFinished(synchronization_status::Type::from_value(3), true),
-                                   e->OnSynchronizationFinished(synchronization_status::Type::from_value(0xfffffffeu), false),
+                                   e->OnSynchronizationFinished(Status::from_value(3), true),
+                                   e->OnSynchronizationFinished(Status::from_value(0xfffffffeu), false),
                                    e->OnDownloadFailed()};
             },
             {"OnSynchronizationStarted()", "OnSynchronizationFinished(3,true)",
@@ -116,6 +118,14 @@ protected:
             EXPECT_EQ(factory->CreateInstance(&locator, family.subscriptionIid, dispatcher.receive()), oxa::sOk);
         }
         return dispatcher;
+    }
+    // Both faces of a new dispatcher of the family, typed.
+    template <class Subscription>
+    std::pair<oxa::objptr_t<Subscription>, oxa::objptr_t<typename Subscription::event_type>> Faces(
+        const Family& family) {
+        const auto dispatcher = Create(family);
+        return {oxa::query_interface_cast<Subscription>(dispatcher.get()),
+                oxa::query_interface_cast<typename Subscription::event_type>(dispatcher.get())};
     }
     static void* Face(const oxa::objptr_t<oxa::IObject>& object, oxa::iid_t iid) {
         void* face = nullptr;
@@ -226,13 +236,8 @@ TEST_F(EventDispatchersTest, TheSinkListHoldsEachSinkOnceAndKeepsSinksThatFail) 
 
 TEST_F(EventDispatchersTest, SinksMayChangeTheListAndFireAgainDuringADelivery) {
     using namespace vlt::bl;
-    const auto dispatcher = Create(Families()[1]);
-    ASSERT_TRUE(dispatcher);
-    oxa::objptr_t<ILocalDatabaseStateEventSubscription> subscription;
-    ASSERT_EQ(dispatcher->QueryInterface(oxa::iid_of<ILocalDatabaseStateEventSubscription>, subscription.receive()),
-              oxa::sOk);
-    oxa::objptr_t<ILocalDatabaseStateEvent> event;
-    ASSERT_EQ(dispatcher->QueryInterface(oxa::iid_of<ILocalDatabaseStateEvent>, event.receive()), oxa::sOk);
+    const auto [subscription, event] = Faces<ILocalDatabaseStateEventSubscription>(Families()[1]);
+    ASSERT_TRUE(subscription && event);
     for (RecordingSink* sink : {&a, &b, &c}) subscription->Subscribe(sink);
 
     // A subscribes D; B takes itself and C off the list. C, not reached yet, misses the
@@ -276,13 +281,8 @@ TEST_F(EventDispatchersTest, SinksMayChangeTheListAndFireAgainDuringADelivery) {
 
 TEST_F(EventDispatchersTest, AnExceptionFromASinkEndsTheDeliveryAndLeavesTheEventMethod) {
     using namespace vlt::bl;
-    const auto dispatcher = Create(Families()[2]);
-    ASSERT_TRUE(dispatcher);
-    oxa::objptr_t<IDatabaseLockEventSubscription> subscription;
-    ASSERT_EQ(dispatcher->QueryInterface(oxa::iid_of<IDatabaseLockEventSubscription>, subscription.receive()),
-              oxa::sOk);
-    oxa::objptr_t<IDatabaseLockEvent> event;
-    ASSERT_EQ(dispatcher->QueryInterface(oxa::iid_of<IDatabaseLockEvent>, event.receive()), oxa::sOk);
+    const auto [subscription, event] = Faces<IDatabaseLockEventSubscription>(Families()[2]);
+    ASSERT_TRUE(subscription && event);
     for (RecordingSink* sink : {&a, &b, &c}) subscription->Subscribe(sink);
 
     // B unsubscribes A before it throws: the list is put in order on the way out.
@@ -330,11 +330,13 @@ TEST_F(EventDispatchersTest, PublisherAndListenerMeetAtTheInstanceOfTheirFamily)
                   oxa::sOk);
         ASSERT_EQ(subscription->Subscribe(&a), oxa::sOk);
         oxa::objptr_t<IRegistrationStatusEventSubscription> other;
-        ASSERT_EQ(manager.GetInterface(oxa::iid_of<IRegistrationStatusEventSubscription>, 0, other.receive()), oxa::sOk);
+        ASSERT_EQ(manager.GetInterface(oxa::iid_of<IRegistrationStatusEventSubscription>, 0, other.receive()),
+                  oxa::sOk);
         ASSERT_EQ(other->Subscribe(&b), oxa::sOk);
 
         oxa::objptr_t<ISynchronizationStatusEvent> publisher;
-        ASSERT_EQ(manager.GetInterface(oxa::iid_of<ISynchronizationStatusEvent>, 0, publisher.receive()), oxa::sOk);
+        ASSERT_EQ(manager.GetInterface(oxa::iid_of<ISynchronizationStatusEvent>, 0, publisher.receive()),
+                  oxa::sOk);
         EXPECT_EQ(publisher->OnSynchronizationFinished(synchronization_status::Type::from_value(5), false), oxa::sOk);
         EXPECT_EQ(log.Take(), (Log{"A.OnSynchronizationFinished(5,false)"}));
         EXPECT_EQ(manager.instances.size(), 2u);

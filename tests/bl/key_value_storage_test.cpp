@@ -208,15 +208,7 @@ TEST_F(KeyValueStorageTest, TheManagerReadsBooleansOnlyFromTheirExactTexts) {
 }
 
 TEST_F(KeyValueStorageTest, TheManagerAnswersFalseAndKeepsTheCallersValueWhenTheStorageFails) {
-    // A storage whose every call fails, in place of the vault's.
-    class BrokenStorage : public oxa::test::Counted<vlt::IKeyValueStorage> {
-    public:
-        oxa::result_t SetValue(const oxa::string8_t&, const oxa::string16_t&) override { return oxa::eFail; }
-        oxa::result_t GetValue(const oxa::string8_t&, oxa::string16_t& value) override {
-            value.clear();
-            return oxa::eFail;
-        }
-    } broken;
+    vlt::bl::test::FailingKeyValueStorage broken;
     services.Put(oxa::iid_of<vlt::IKeyValueStorage>, &broken);
     {
         KeyValueStorageManager manager(&services.locator);

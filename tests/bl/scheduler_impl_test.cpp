@@ -34,7 +34,9 @@ constexpr std::int64_t kMay2013 = 1367935389 * kSecond;
 const char* const kKey = "accountStatusRequestTimeoutKey";
 
 std::u16string Text(const oxa::string16_t& s) { return std::u16string(s.data(), s.size()); }
-oxa::string16_t Text16(std::u16string_view s) { return oxa::string16_t(s.data(), static_cast<std::uint32_t>(s.size())); }
+oxa::string16_t Text16(std::u16string_view s) {
+    return oxa::string16_t(s.data(), static_cast<std::uint32_t>(s.size()));
+}
 
 TEST(DueTimeTextTest, DueTimesAreStoredAsWholeSecondsInIsoBasicForm) {
     struct Written {
@@ -65,7 +67,9 @@ TEST(DueTimeTextTest, DueTimesAreStoredAsWholeSecondsInIsoBasicForm) {
         {u"2013O507T140309", kUnreadableDueTime},   // a letter among the digits
         {u"\uff12\uff10\uff11\uff13\uff10\uff15\uff10\uff17T140309", kUnreadableDueTime},
     };
-    for (const Read& r : read) EXPECT_EQ(DueTimeFromText(Text16(r.text)), r.dueTime) << std::string(r.text.begin(), r.text.end());
+    for (const Read& r : read) {
+        EXPECT_EQ(DueTimeFromText(Text16(r.text)), r.dueTime) << std::string(r.text.begin(), r.text.end());
+    }
     EXPECT_EQ(kUnreadableDueTime, -oxa::datetime::kEpochDifference - 1);
 }
 
@@ -347,14 +351,7 @@ TEST_F(TimerTest, TheCallbackMaySetTheTimerFromRestoreTimer) {
 }
 
 TEST_F(TimerTest, AFailedWriteOfTheDueTimeLeavesTheScheduleAlone) {
-    class BrokenStorage : public oxa::test::Counted<vlt::IKeyValueStorage> {
-    public:
-        oxa::result_t SetValue(const oxa::string8_t&, const oxa::string16_t&) override { return oxa::eFail; }
-        oxa::result_t GetValue(const oxa::string8_t&, oxa::string16_t& value) override {
-            value.clear();
-            return oxa::eFail;
-        }
-    } broken;
+    vlt::bl::test::FailingKeyValueStorage broken;
     services.Put(oxa::iid_of<vlt::IKeyValueStorage>, &broken);
     {
         OneShotPersistentScheduler timer(&services.locator, callback, Key(kKey));

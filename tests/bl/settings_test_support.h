@@ -21,6 +21,7 @@
 #include "oxa/ixml_storage_factory.h"
 #include "oxa/source/system/source/class_id_tables.h"
 #include "oxa/system/file_persistent_storage.h"
+#include "support/counted.h"
 #include "support/service_locator.h"
 #include "support/temp_folder.h"
 
@@ -102,5 +103,15 @@ public:
 };
 
 inline oxa::string8_t Key(const char* text) { return oxa::string8_t(text); }
+
+// A key-value storage whose every call fails, to stand in for the vault's.
+class FailingKeyValueStorage : public oxa::test::Counted<IKeyValueStorage> {
+public:
+    oxa::result_t SetValue(const oxa::string8_t&, const oxa::string16_t&) override { return oxa::eFail; }
+    oxa::result_t GetValue(const oxa::string8_t&, oxa::string16_t& value) override {
+        value.clear();
+        return oxa::eFail;
+    }
+};
 
 }  // namespace vlt::bl::test

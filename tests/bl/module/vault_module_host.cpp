@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
         Expect("a live object keeps the module", 0, canUnload(), 1);
         if (subscription) {
             vlt::bl::IDataChangedEvents* event = nullptr;
-            Expect("event face", 0x6fe3722cu, subscription->QueryInterface(0x66961615u, reinterpret_cast<void**>(&event)),
-                   0);
+            Expect("event face", 0x6fe3722cu,
+                   subscription->QueryInterface(0x66961615u, reinterpret_cast<void**>(&event)), 0);
             DataChangedSink sink;
             Expect("subscribe", 0x6fe3722cu, subscription->Subscribe(&sink), 0);
             if (event) {

@@ -21,7 +21,8 @@ using namespace vlt::bl;
 
 class CountingSink : public oxa::test::Counted<IDataChangedEvents> {
 public:
-    CountingSink(std::atomic<int>& inside, std::atomic<bool>& overlapped) : m_inside(inside), m_overlapped(overlapped) {}
+    CountingSink(std::atomic<int>& inside, std::atomic<bool>& overlapped)
+        : m_inside(inside), m_overlapped(overlapped) {}
     oxa::result_t OnDataChanged() override {
         if (m_inside.fetch_add(1) != 0) m_overlapped = true;
         ++calls;
