@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "oxa/rtl/object.h"
+#include "connection_doubles.h"
 #include "remoting_process.h"
 #include "shapes_interface.h"
 #include "standalone_ps_factory_registry.h"
@@ -16,35 +17,6 @@ namespace {
 
 using namespace oxa;
 using namespace oxa::remoting;
-
-// The serving connection: answers its stub registry; references given back go nowhere.
-class ServingConnection : public oxa::test::Counted<IORPCConnection> {
- public:
-  result_t QueryInterface(iid_t iid, void** out) override {
-    if (iid == iid_of<IStubRegistry2>) return registry->QueryInterface(iid, out);
-    return Counted<IORPCConnection>::QueryInterface(iid, out);
-  }
-  result_t Initialize(ISyncConnection*) override { return eNotImplemented; }
-  result_t GetRemoteServiceLocator(IServiceLocator**) override { return eNotImplemented; }
-  result_t SendReceive(std::uint64_t, std::uint16_t, std::uint32_t, const void*, types::byte_vector_t&) override {
-    return eConnectionClosing;
-  }
-  result_t ReleaseRemoteObject(std::uint64_t, std::uint32_t) override { return sOk; }
-  result_t Close() override { return sOk; }
-  IStubRegistry2* registry = nullptr;
-};
-
-// The call's context: asks the connection.
-class Context : public IObject {
- public:
-  explicit Context(IObject* connection) : m_connection(connection) {}
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  result_t QueryInterface(iid_t iid, void** out) override { return m_connection->QueryInterface(iid, out); }
-
- private:
-  IObject* m_connection;
-};
 
 struct Harness {
   Harness() {
@@ -70,7 +42,7 @@ struct Harness {
   oxa::remote_test::RemotingProcess process;
   objptr_t<IPSFactoryRegistry> factories;
   StubRegistry* registry = nullptr;
-  ServingConnection connection;
+  oxa::remote_test::ScriptedConnection connection;
   shapes::Shapes served;
   objptr_t<IObjectStub2> stub;
 };
@@ -81,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Harness* harness = new Harness();
   if (size < 1 || size > 0xffffffffu) return 0;
   const std::uint32_t method = data[0] < 9 ? data[0] : (data[0] == 9 ? kQueryInterfaceMethod : data[0]);
-  Context context(static_cast<IORPCConnection*>(&harness->connection));
+  oxa::remote_test::CallContext context(static_cast<IORPCConnection*>(&harness->connection));
   types::byte_vector_t reply;
   const result_t r =
       harness->stub->Invoke(method, data + 1, static_cast<std::uint32_t>(size - 1), reply, &context);
@@ -92,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (method == kQueryInterfaceMethod && reply.size() != kStatusHandleReplySize) __builtin_trap();
   // An object the request handed in is a proxy that the served object kept: give it back.
   if (shapes::IShapes* received = std::exchange(harness->served.received, nullptr)) received->Release();
+  harness->connection.releases.clear();
   return 0;
 }

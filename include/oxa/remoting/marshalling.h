@@ -146,6 +146,25 @@ struct PlainElement {
   result_t Demarshal(const MarshalContext&) noexcept { return sOk; }
 };
 
+// A proxy element over the caller's value of T, or over a value of its own when the
+// caller passed a null pointer (sent as a default value, received into the element).
+template <class T>
+struct CallerValue : PlainElement {
+  CallerValue() = default;
+  CallerValue(const CallerValue&) = delete;
+  T* Target(T* value) noexcept { return value ? value : &unused; }
+  T unused{};
+};
+
+// A stub element holding a value of T for the call, default-initialised.
+template <class T>
+struct StubValue : PlainElement {
+  StubValue() = default;
+  StubValue(const StubValue&) = delete;
+  ValueArg<T> Arg() noexcept { return {&storage}; }
+  T storage{};
+};
+
 // The structure kinds: a described structure S held by value, or a described pointer.
 template <class S>
 struct struct_kind {
@@ -218,69 +237,51 @@ struct ResultCode {
     Void send;
     ByRef<result_t> receive;
   };
-  struct StubElement : detail::PlainElement {
-    StubElement() noexcept = default;
-    StubElement(const StubElement&) = delete;
-    result_t storage = 0;
+  struct StubElement : detail::StubValue<result_t> {
     Void receive;
-    ByRef<result_t> send{&storage};
+    ByRef<result_t> send{&this->storage};
   };
 };
 
 template <class T>
 struct InScalar {
-  struct ProxyElement : detail::PlainElement {
+  struct ProxyElement : detail::CallerValue<const T> {
     explicit ProxyElement(const T& value) noexcept : send{&value} {}
-    explicit ProxyElement(const T* value) noexcept : send{value} {}
+    explicit ProxyElement(const T* value) noexcept : send{this->Target(value)} {}
     ByRef<const T> send;
     Void receive;
   };
-  struct StubElement : detail::PlainElement {
-    StubElement() = default;
-    StubElement(const StubElement&) = delete;
-    T storage{};
-    ByRef<T> receive{&storage};
+  struct StubElement : detail::StubValue<T> {
+    ByRef<T> receive{&this->storage};
     Void send;
-    detail::ValueArg<T> Arg() noexcept { return {&storage}; }
   };
 };
 
 template <class T>
 struct OutScalar {
-  struct ProxyElement : detail::PlainElement {
+  struct ProxyElement : detail::CallerValue<T> {
     explicit ProxyElement(T& value) noexcept : receive{&value} {}
-    // A null pointer has the reply's value land in the element itself.
-    explicit ProxyElement(T* value) noexcept : receive{value ? value : &unused} {}
-    ProxyElement(const ProxyElement&) = delete;
-    T unused{};
+    explicit ProxyElement(T* value) noexcept : receive{this->Target(value)} {}
     Void send;
     ByRef<T> receive;
   };
-  struct StubElement : detail::PlainElement {
-    StubElement() = default;
-    StubElement(const StubElement&) = delete;
-    T storage{};
+  struct StubElement : detail::StubValue<T> {
     Void receive;
-    ByRef<T> send{&storage};
-    detail::ValueArg<T> Arg() noexcept { return {&storage}; }
+    ByRef<T> send{&this->storage};
   };
 };
 
 template <class T>
 struct InOutScalar {
-  struct ProxyElement : detail::PlainElement {
+  struct ProxyElement : detail::CallerValue<T> {
     explicit ProxyElement(T& value) noexcept : send{&value}, receive{&value} {}
-    explicit ProxyElement(T* value) noexcept : send{value}, receive{value} {}
+    explicit ProxyElement(T* value) noexcept : send{this->Target(value)}, receive{send} {}
     ByRef<T> send;
     ByRef<T> receive;
   };
-  struct StubElement : detail::PlainElement {
-    StubElement() = default;
-    StubElement(const StubElement&) = delete;
-    T storage{};
-    ByRef<T> receive{&storage};
-    ByRef<T> send{&storage};
-    detail::ValueArg<T> Arg() noexcept { return {&storage}; }
+  struct StubElement : detail::StubValue<T> {
+    ByRef<T> receive{&this->storage};
+    ByRef<T> send{&this->storage};
   };
 };
 
@@ -288,20 +289,15 @@ struct InOutScalar {
 // caller gave none receives it into the element.
 template <class T>
 struct OptScalar {
-  struct ProxyElement : detail::PlainElement {
-    explicit ProxyElement(T* value) noexcept : send{value != nullptr}, receive{value ? value : &unused} {}
-    ProxyElement(const ProxyElement&) = delete;
-    T unused{};
+  struct ProxyElement : detail::CallerValue<T> {
+    explicit ProxyElement(T* value) noexcept : send{value != nullptr}, receive{this->Target(value)} {}
     IsValid send;
     ByRef<T> receive;
   };
-  struct StubElement : detail::PlainElement {
-    StubElement() = default;
-    StubElement(const StubElement&) = delete;
-    T storage{};
+  struct StubElement : detail::StubValue<T> {
     IsValid receive;
-    ByRef<T> send{&storage};
-    T* Arg() noexcept { return receive.valid ? &storage : nullptr; }
+    ByRef<T> send{&this->storage};
+    T* Arg() noexcept { return receive.valid ? &this->storage : nullptr; }
   };
 };
 
@@ -370,14 +366,14 @@ template <class S>
 struct InStruct {
   using kind = detail::struct_kind<S>;
   using value_type = typename kind::value_type;
-  struct ProxyElement : detail::PlainElement {
+  struct ProxyElement : detail::CallerValue<value_type> {
     explicit ProxyElement(const value_type& value) noexcept : send(kind::ProxyPart(&value)) {}
+    explicit ProxyElement(const value_type* value) noexcept
+        : send(kind::ProxyPart(this->Target(const_cast<value_type*>(value)))) {}
     typename kind::proxy_part send;
     Void receive;
   };
   struct StubElement : detail::PlainElement {
-    StubElement() = default;
-    StubElement(const StubElement&) = delete;
     typename kind::Storage storage;
     decltype(storage.Part()) receive = storage.Part();
     Void send;
@@ -389,18 +385,13 @@ template <class S>
 struct OutStruct {
   using kind = detail::struct_kind<S>;
   using value_type = typename kind::value_type;
-  struct ProxyElement : detail::PlainElement {
+  struct ProxyElement : detail::CallerValue<value_type> {
     explicit ProxyElement(value_type& value) noexcept : receive(kind::ProxyPart(&value)) {}
-    // A null pointer has the reply's structure land in the element itself.
-    explicit ProxyElement(value_type* value) noexcept : receive(kind::ProxyPart(value ? value : &unused)) {}
-    ProxyElement(const ProxyElement&) = delete;
-    value_type unused{};
+    explicit ProxyElement(value_type* value) noexcept : receive(kind::ProxyPart(this->Target(value))) {}
     Void send;
     typename kind::proxy_part receive;
   };
   struct StubElement : detail::PlainElement {
-    StubElement() = default;
-    StubElement(const StubElement&) = delete;
     typename kind::Storage storage;
     Void receive;
     decltype(storage.Part()) send = storage.Part();
@@ -412,18 +403,13 @@ template <class S>
 struct InOutStruct {
   using kind = detail::struct_kind<S>;
   using value_type = typename kind::value_type;
-  struct ProxyElement : detail::PlainElement {
+  struct ProxyElement : detail::CallerValue<value_type> {
     explicit ProxyElement(value_type& value) noexcept : send(kind::ProxyPart(&value)), receive(send) {}
-    // A null pointer sends a default structure and has the reply's land in the element.
-    explicit ProxyElement(value_type* value) noexcept : ProxyElement(value ? *value : unused) {}
-    ProxyElement(const ProxyElement&) = delete;
-    value_type unused{};
+    explicit ProxyElement(value_type* value) noexcept : send(kind::ProxyPart(this->Target(value))), receive(send) {}
     typename kind::proxy_part send;
     typename kind::proxy_part receive;
   };
   struct StubElement : detail::PlainElement {
-    StubElement() = default;
-    StubElement(const StubElement&) = delete;
     typename kind::Storage storage;
     decltype(storage.Part()) receive = storage.Part();
     decltype(storage.Part()) send = storage.Part();

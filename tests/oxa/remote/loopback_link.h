@@ -17,23 +17,12 @@
 #include "oxa/remoting/call_messages.h"
 #include "oxa/remoting/ps_factory.h"
 #include "oxa/remoting/sequence_generator.h"
+#include "connection_doubles.h"
 #include "remoting_process.h"
 #include "standalone_ps_factory_registry.h"
 #include "stub_registry.h"
 
 namespace oxa::remote_test {
-
-// The call's context of the serving side: asks the serving connection.
-class CallContext : public IObject {
- public:
-  explicit CallContext(IObject* connection) : m_connection(connection) {}
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  result_t QueryInterface(iid_t iid, void** out) override { return m_connection->QueryInterface(iid, out); }
-
- private:
-  IObject* m_connection;
-};
 
 // A process of the test: its services, its proxy/stub factory registry with the factories
 // of the given tables, and one end of a link.

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "connection_doubles.h"
 #include "remoting_process.h"
 #include "shapes_interface.h"
 
@@ -30,17 +31,6 @@ Bytes PointBytes(std::int32_t x, std::int32_t y, const std::string& label) {
   for (char c : label) body.push_back(static_cast<std::uint8_t>(c));
   return Join({{0x01}, kPointId, Le32(static_cast<std::uint32_t>(body.size())), body});
 }
-
-class NullConnection : public oxa::test::Counted<IORPCConnection> {
- public:
-  result_t Initialize(ISyncConnection*) override { return eNotImplemented; }
-  result_t GetRemoteServiceLocator(IServiceLocator**) override { return eNotImplemented; }
-  result_t SendReceive(std::uint64_t, std::uint16_t, std::uint32_t, const void*, types::byte_vector_t&) override {
-    return eNotImplemented;
-  }
-  result_t ReleaseRemoteObject(std::uint64_t, std::uint32_t) override { return eNotImplemented; }
-  result_t Close() override { return eNotImplemented; }
-};
 
 // Hands out handles from 7 on for exported objects and the objects it was given for
 // received handles.
@@ -101,7 +91,7 @@ class Exchange {
   }
 
   RemotingProcess process;
-  NullConnection connection;
+  ScriptedConnection connection;
   HandleTable registry;
   shapes::Shapes served;
   Bytes request;
@@ -194,6 +184,23 @@ TEST(Marshalling, InAndOutStructuresTravelOneWayEach) {
   EXPECT_EQ(out.x, 2);
   EXPECT_EQ(out.y, 1);
   EXPECT_EQ(shapes::Narrow(out.label), "q");
+}
+
+TEST(Marshalling, NullResultPointersOfTheCallerAreStoodInFor) {
+  // The reply's values land in the proxy's elements; the request carries defaults.
+  Exchange x;
+  EXPECT_EQ((x.Call<&IShapes::Describe, InCString, InScalar<bool>, OutScalar<string16_t>>(
+                "p", true, static_cast<string16_t*>(nullptr))),
+            sOk);
+  EXPECT_EQ(x.reply, Join({kHead, {0x00, 0x04, 'L', 'O', 'U', 'D'}}));
+  EXPECT_EQ((x.Call<&IShapes::Measure, InStruct<Point>, OutStruct<Point>>(static_cast<const Point*>(nullptr),
+                                                                           static_cast<Point*>(nullptr))),
+            sOk);
+  EXPECT_EQ(x.request, Join({kHead, PointBytes(0, 0, "")}));
+  EXPECT_EQ((x.Call<&IShapes::Collect, InOutScalar<Names>, OptScalar<std::uint32_t>>(
+                static_cast<Names*>(nullptr), static_cast<std::uint32_t*>(nullptr))),
+            sOk);
+  EXPECT_EQ(x.request, Join({kHead, {0x00, 0x00}}));
 }
 
 TEST(Marshalling, DescribedPointersCarryTheirType) {

@@ -30,6 +30,14 @@ class ProxyStubTest : public ::testing::Test {
   // A proxy in the client of the server's served object.
   IShapes* Connect() { return client.Import<IShapes>(server.Export<IShapes>(&served)); }
 
+  // A proxy in the client of handle 9 over a connection whose exchanges the test scripts.
+  IShapes* ScriptedProxy(ScriptedConnection& connection) {
+    connection.registry = client.registry;
+    void* raw = nullptr;
+    EXPECT_EQ(client.registry->CreateProxy(9, &connection, iid_of<IShapes>, &raw), sOk);
+    return static_cast<IShapes*>(raw);
+  }
+
   LinkEnd client;
   LinkEnd server;
   shapes::Shapes served;
@@ -248,36 +256,9 @@ TEST_F(ProxyStubTest, ThrowingMethodFailsTheCall) {
   EXPECT_EQ(thrower.refs, 0);
 }
 
-// A connection whose exchanges the test scripts, for the proxy's own checks.
-class ScriptedConnection : public oxa::test::Counted<IORPCConnection> {
- public:
-  result_t QueryInterface(iid_t iid, void** out) override {
-    if (iid == iid_of<IStubRegistry2>) return registry->QueryInterface(iid, out);
-    return Counted<IORPCConnection>::QueryInterface(iid, out);
-  }
-  result_t Initialize(ISyncConnection*) override { return eNotImplemented; }
-  result_t GetRemoteServiceLocator(IServiceLocator**) override { return eNotImplemented; }
-  result_t SendReceive(std::uint64_t, std::uint16_t methodId, std::uint32_t, const void*,
-                       types::byte_vector_t& reply) override {
-    lastMethod = methodId;
-    reply.assign(answer.begin(), answer.end());
-    return code;
-  }
-  result_t ReleaseRemoteObject(std::uint64_t, std::uint32_t) override { return sOk; }
-  result_t Close() override { return sOk; }
-
-  IStubRegistry2* registry = nullptr;
-  result_t code = sOk;
-  std::vector<std::uint8_t> answer;
-  std::uint16_t lastMethod = 0;
-};
-
 TEST_F(ProxyStubTest, ProxyMapsFailedExchangesAndUnusableReplies) {
   ScriptedConnection connection;
-  connection.registry = client.registry;
-  void* raw = nullptr;
-  ASSERT_EQ(client.registry->CreateProxy(9, &connection, iid_of<IShapes>, &raw), sOk);
-  IShapes* proxy = static_cast<IShapes*>(raw);
+  IShapes* proxy = ScriptedProxy(connection);
   auto& tracer = client.process.locator.tracer;
 
   struct Case {
@@ -316,10 +297,7 @@ TEST_F(ProxyStubTest, ProxyMapsFailedExchangesAndUnusableReplies) {
 
 TEST_F(ProxyStubTest, ProxyQueryInterfaceReadsTheStatusReply) {
   ScriptedConnection connection;
-  connection.registry = client.registry;
-  void* raw = nullptr;
-  ASSERT_EQ(client.registry->CreateProxy(9, &connection, iid_of<IShapes>, &raw), sOk);
-  IShapes* proxy = static_cast<IShapes*>(raw);
+  IShapes* proxy = ScriptedProxy(connection);
   auto& tracer = client.process.locator.tracer;
 
   struct Case {
@@ -346,7 +324,7 @@ TEST_F(ProxyStubTest, ProxyQueryInterfaceReadsTheStatusReply) {
     EXPECT_EQ(connection.lastMethod, kQueryInterfaceMethod);
     EXPECT_EQ(static_cast<int>(tracer.Lines().size()), c.traces);
     if (c.expected == sOk) {
-      EXPECT_EQ(out, raw);
+      EXPECT_EQ(out, proxy);
       static_cast<IShapes*>(out)->Release();
     } else {
       EXPECT_EQ(out, nullptr);

@@ -18,25 +18,9 @@ using namespace oxa::remoting;
 using namespace oxa::remote_test;
 using shapes::IArea;
 using shapes::IShapes;
-using Releases = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+using Releases = ReleaseList;
 using FactoryRegistryObject = Object<PSFactoryRegistry, LocatorObjectFactory>;
 using RegistryFactoryObject = Object<StubRegistryFactory, LocatorObjectFactory>;
-
-// A connection that records the references it is asked to give back.
-class RecordingConnection : public oxa::test::Counted<IORPCConnection> {
- public:
-  result_t Initialize(ISyncConnection*) override { return eNotImplemented; }
-  result_t GetRemoteServiceLocator(IServiceLocator**) override { return eNotImplemented; }
-  result_t SendReceive(std::uint64_t, std::uint16_t, std::uint32_t, const void*, types::byte_vector_t&) override {
-    return eNotImplemented;
-  }
-  result_t ReleaseRemoteObject(std::uint64_t handle, std::uint32_t count) override {
-    releases.push_back({handle, count});
-    return sOk;
-  }
-  result_t Close() override { return eNotImplemented; }
-  Releases releases;
-};
 
 // A stub that counts its shutdown notices and its references.
 class CountingStub : public oxa::test::Counted<IObjectStub2> {
@@ -120,7 +104,7 @@ class StubRegistryTest : public ::testing::Test {
   StubRegistry* registry = nullptr;
   shapes::Shapes object;
   shapes::Shapes other;
-  RecordingConnection connection;
+  ScriptedConnection connection;
 };
 
 TEST_F(StubRegistryTest, ExportsCountThePeersReferences) {
