@@ -73,8 +73,9 @@ extern const ArgumentTypeRecord kCharRange;
 
 // The record of a value passed by reference. Specialise for further types; the generic
 // form covers 32-bit integers and enumerations, bool, the framework strings, GUIDs and
-// framework vectors of UTF-16 strings, of described structures, of bytes, of chars and
-// of GUIDs.
+// framework vectors of UTF-16 strings, of described structures, of bytes and of chars.
+// (A vector of GUIDs would be {15, 0xe000, 16, helper}, but the binary serializer does not
+// walk vectors of fixed-size byte arrays, so it has no record here.)
 template <class T, class = void>
 struct argument_type_traits {
   static_assert(sizeof(T) == 0, "no argument record for this type");
@@ -115,8 +116,6 @@ struct argument_type_traits<types::vector_t<E, A>> {
       return ArgumentTypeRecord{sertype::kByte, argflag::kVectorByReference, 16, helper};
     else if constexpr (std::is_same_v<E, char>)
       return ArgumentTypeRecord{sertype::kSInt8, argflag::kVectorByReference, 16, helper};
-    else if constexpr (std::is_same_v<E, guid_t>)
-      return ArgumentTypeRecord{sertype::kByte, argflag::kGuidVector, 16, helper};
     else if constexpr (ser_described<E>)
       return ArgumentTypeRecord{ser_descriptor_traits<E>::kSerId, argflag::kStructureVector, 16, helper};
     else
