@@ -130,6 +130,11 @@ struct DescrRef {
 template <class S>
 struct Described {};
 
+// Stub storages: an interface pointer held for the call, and the characters of a C string.
+template <class I>
+using Obj = objptr_t<I>;
+using Vector = types::vector_t<char>;
+
 namespace detail {
 
 // What a stub passes for a value it holds: binds to T&, const T&, T and T*.
@@ -223,6 +228,10 @@ result_t ReceiveObject(const MarshalContext& context, std::uint64_t handle, I** 
 }
 
 }  // namespace detail
+
+// The stub's storage of a structure argument: the value and what the message reads into.
+template <class S>
+using Struct = typename detail::struct_kind<S>::Storage;
 
 // ---------------------------------------------------------------------------------------
 // Element kinds. Each has a ProxyElement (built from the proxy method's parameter) and a
@@ -320,7 +329,7 @@ struct InObject {
     result_t Demarshal(const MarshalContext& context) noexcept {
       return detail::ReceiveObject(context, receive.value, storage.receive_typed());
     }
-    objptr_t<I> storage;
+    Obj<I> storage;
     Handle receive;
     Void send;
     I* Arg() noexcept { return storage.get(); }
@@ -355,7 +364,7 @@ struct OutObject {
       return detail::SendObject(context, storage.get(), &send.value);
     }
     result_t Demarshal(const MarshalContext&) noexcept { return sOk; }
-    objptr_t<I> storage;
+    Obj<I> storage;
     Void receive;
     Handle send;
     I** Arg() noexcept { return storage.receive_typed(); }
@@ -374,7 +383,7 @@ struct InStruct {
     Void receive;
   };
   struct StubElement : detail::PlainElement {
-    typename kind::Storage storage;
+    Struct<S> storage;
     decltype(storage.Part()) receive = storage.Part();
     Void send;
     detail::ValueArg<value_type> Arg() noexcept { return {&storage.value}; }
@@ -392,7 +401,7 @@ struct OutStruct {
     typename kind::proxy_part receive;
   };
   struct StubElement : detail::PlainElement {
-    typename kind::Storage storage;
+    Struct<S> storage;
     Void receive;
     decltype(storage.Part()) send = storage.Part();
     detail::ValueArg<value_type> Arg() noexcept { return {&storage.value}; }
@@ -410,7 +419,7 @@ struct InOutStruct {
     typename kind::proxy_part receive;
   };
   struct StubElement : detail::PlainElement {
-    typename kind::Storage storage;
+    Struct<S> storage;
     decltype(storage.Part()) receive = storage.Part();
     decltype(storage.Part()) send = storage.Part();
     detail::ValueArg<value_type> Arg() noexcept { return {&storage.value}; }
@@ -433,7 +442,7 @@ struct InCString {
     StubElement(const StubElement&) = delete;
     result_t Marshal(const MarshalContext&) noexcept { return sOk; }
     result_t Demarshal(const MarshalContext&) noexcept;
-    types::vector_t<char> storage;
+    Vector storage;
     VecRef receive{&storage};
     Void send;
     const char* Arg() noexcept { return storage.data(); }
