@@ -235,9 +235,10 @@ using Struct = typename detail::struct_kind<S>::Storage;
 
 // ---------------------------------------------------------------------------------------
 // Element kinds. Each has a ProxyElement (built from the proxy method's parameter) and a
-// StubElement (default storage); each element offers SendRecord/SendPart,
-// ReceiveRecord/ReceivePart, Marshal and Demarshal, and a StubElement offers Arg(), what
-// the served method receives.
+// StubElement (default storage; InInternal has only this one). An element has a `send`
+// and a `receive` part, what this side writes into its outgoing message and reads from its
+// incoming one, and Marshal and Demarshal steps; a StubElement also has Arg(), what the
+// served method receives.
 
 // The method's result code: first element of every tuple, only in replies.
 struct ResultCode {
