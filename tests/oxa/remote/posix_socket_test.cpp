@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -186,6 +187,44 @@ TEST(PosixSocket, StateAndPathRules) {
   PosixSocket late;
   EXPECT_EQ(late.Connect(listening.connectTo), eFileNotFound);
   EXPECT_FALSE(late.IsOpen());
+}
+
+// Only the user's own processes are accepted on a Unix-domain socket.
+TEST(PosixSocket, UnixPeerOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  test::TempFolder folder;
+  Listening listening;
+  Listen(Family::kUnix, folder, &listening);
+  const std::string path = folder.File("s.sock");
+  ASSERT_EQ(::chmod(folder.path.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another user connects and waits to be let go.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::connect(fd, listening.connectTo.Address(), listening.connectTo.Length()) != 0) ::_exit(3);
+    char byte;
+    (void)::read(fd, &byte, 1);
+    ::_exit(0);
+  }
+  ASSERT_TRUE(WaitFor(listening.socket.Fd(), POLLIN));
+  PosixSocket refused;
+  EXPECT_EQ(refused.Accept(listening.socket, nullptr), eAccessDenied);
+  EXPECT_FALSE(refused.IsOpen());
+  // Lets the child go in any case.
+  if (refused.IsOpen()) refused.Close();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The user's own connection is taken.
+  PosixSocket client;
+  PosixSocket server;
+  Pair(listening, client, server, nullptr);
 }
 
 }  // namespace
