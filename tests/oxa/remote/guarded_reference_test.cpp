@@ -16,6 +16,7 @@ class Task : public oxa::test::Counted<oxa::IRunnable> {
 
 TEST(GuardedReferenceTest, InstallUseAndRemoveKeepTheReferencesBalanced) {
   Task task;
+  Task other;
   {
     GuardedReference<oxa::IRunnable> member;
     EXPECT_FALSE(member.Use());
@@ -34,7 +35,6 @@ TEST(GuardedReferenceTest, InstallUseAndRemoveKeepTheReferencesBalanced) {
     EXPECT_EQ(task.refs.load(), 1);
 
     // A member installed before refuses a second install and keeps its object.
-    Task other;
     EXPECT_EQ(member.Install(&other), oxa::eInvalidState);
     EXPECT_EQ(other.refs.load(), 0);
 
@@ -56,6 +56,7 @@ TEST(GuardedReferenceTest, InstallUseAndRemoveKeepTheReferencesBalanced) {
     EXPECT_EQ(other.refs.load(), 1);
   }
   EXPECT_EQ(task.refs.load(), 0);
+  EXPECT_EQ(other.refs.load(), 0);
 }
 
 }  // namespace

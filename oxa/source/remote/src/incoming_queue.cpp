@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "oxa/iasync_operation_controller.h"
 #include "oxa/ithread_pool2_settings.h"
+#include "oxa/ithread_pool_context.h"
 #include "oxa/ithread_pool_factory.h"
 #include "oxa/rtl/exception_handling.h"
 #include "oxa/rtl/object.h"
@@ -52,14 +54,74 @@ class IncomingQueue_Direct final : public IIncomingQueue {
 
 // ---- Queue with a pool of its own ------------------------------------------------------
 
+// The queue whose pool runs on the calling thread, if any.
+thread_local const void* t_ownPoolQueue = nullptr;
+
+// The thread-context generator of a queue's own pool: it marks each worker of the pool
+// while the worker serves it (the pool calls both operations on the worker itself), so
+// that the queue knows when it is closed or deleted from inside one of its own requests.
+class PoolThreadMarker final : public IThreadPoolContext {
+ public:
+  static PoolThreadMarker* Create() noexcept { return new (std::nothrow) PoolThreadMarker; }
+
+  std::uint32_t AddRef() override { return ++m_refs; }
+  std::uint32_t Release() override {
+    const std::uint32_t left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  result_t QueryInterface(iid_t iid, void** out) override {
+    if (!out) return eInvalidArgument;
+    if (iid != 0 && iid != iid_of<IThreadPoolContext>) {
+      *out = nullptr;
+      return eNoInterface;
+    }
+    AddRef();
+    *out = static_cast<IThreadPoolContext*>(this);
+    return sOk;
+  }
+  result_t CreateContext(std::int32_t* value) override {
+    if (!value) return eInvalidArgument;
+    t_ownPoolQueue = this;
+    *value = 0;
+    return sOk;
+  }
+  result_t DestroyContext(std::int32_t) override {
+    if (t_ownPoolQueue == this) t_ownPoolQueue = nullptr;
+    return sOk;
+  }
+
+  bool OnOwnThread() const noexcept { return t_ownPoolQueue == this; }
+
+ private:
+  PoolThreadMarker() = default;
+  std::atomic<std::uint32_t> m_refs{1};
+};
+
 class IncomingQueue_ThreadPool final : public IIncomingQueue {
  public:
+  ~IncomingQueue_ThreadPool() override {
+    // The last reference of a pool waits for its workers to end: given up on one of them
+    // it would wait for itself, so a helper thread gives it up instead.
+    if (m_marker && m_marker->OnOwnThread() && m_pool) {
+      IThreadPool2* pool = m_pool.detach();
+      try {
+        std::thread([pool] { pool->Release(); }).detach();
+      } catch (...) {
+        // No thread to spare: the pool is left running rather than the process hung.
+      }
+    }
+    if (m_marker) m_marker->Release();
+  }
+
   result_t Init(IServiceLocator* locator, std::uint32_t threads, std::uint32_t length) noexcept {
     objptr_t<IThreadPoolFactory> factory;
     result_t r = locator ? locator->GetInterface(iid_of<IThreadPoolFactory>, 0, factory.receive()) : eInvalidArgument;
     if (r < 0) return r;
+    m_marker = PoolThreadMarker::Create();
+    if (!m_marker) return eOutOfMemory;
     const ThreadPoolSettings settings = PoolSettings(threads, length);
-    r = factory->CreateThreadPool(&settings, nullptr, m_pool.receive_typed());
+    r = factory->CreateThreadPool(&settings, m_marker, m_pool.receive_typed());
     if (r < 0) return r;
     m_limits = {threads, length};
     m_pool->WaitForAllTasks();
@@ -73,13 +135,14 @@ class IncomingQueue_ThreadPool final : public IIncomingQueue {
     return m_pool->AddTask(runnable, nullptr);
   }
 
-  // Returns once the requests already queued have run.
+  // Returns once the requests already queued have run. Called from inside one of them it
+  // cannot wait for itself, and returns at once.
   result_t Close() override {
     {
       sync::ScopedLock guard(m_lock.native());
       m_active = 0;
     }
-    return m_pool->WaitForAllTasks();
+    return WaitForIdle();
   }
 
   result_t Drain() override {
@@ -87,7 +150,7 @@ class IncomingQueue_ThreadPool final : public IIncomingQueue {
       sync::ScopedLock guard(m_lock.native());
       if (!m_active) return eInvalidState;
     }
-    return m_pool->WaitForAllTasks();
+    return WaitForIdle();
   }
 
   result_t GetLimits(QueueLimits& limits) override {
@@ -110,10 +173,16 @@ class IncomingQueue_ThreadPool final : public IIncomingQueue {
   }
 
  private:
+  result_t WaitForIdle() noexcept {
+    if (m_marker->OnOwnThread()) return sOk;
+    return m_pool->WaitForAllTasks();
+  }
+
   objptr_t<IThreadPool2> m_pool;
   std::uint32_t m_active = 0;
   sync::RecursiveMutex m_lock;
   QueueLimits m_limits;
+  PoolThreadMarker* m_marker = nullptr;  // one reference; the pool holds another
 };
 
 // ---- Queue on a shared pool ------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oxa/ithread_pool_factory.h"
+#include "oxa/rtl/module_counter.h"
 #include "remote_thread_fixture.h"
 
 namespace oxa::remoting {
@@ -26,7 +27,13 @@ enum class Kind { kDirect, kOwnPool, kShared };
 
 class IncomingQueueTest : public ::testing::Test {
  protected:
-  void TearDown() override { delete queue; }
+  void SetUp() override { baseline = detail::ModuleObjectCount(); }
+  void TearDown() override {
+    delete queue;
+    shared = nullptr;
+    // Every pool is gone, one given up off its own thread included, before the services.
+    EXPECT_TRUE(WaitUntil([&] { return detail::ModuleObjectCount() == baseline; }));
+  }
 
   void Make(Kind kind, std::uint32_t threads = 4, std::uint32_t length = 100) {
     if (kind == Kind::kShared) shared = services.MakePool(4);
@@ -36,6 +43,7 @@ class IncomingQueueTest : public ::testing::Test {
   }
 
   testing::ThreadServices services;
+  std::int32_t baseline = 0;
   objptr_t<IThreadPool2> shared;
   IIncomingQueue* queue = nullptr;
 };
@@ -213,6 +221,25 @@ TEST_F(IncomingQueueTest, ASharedQueueDeletedByItsOwnRunningRequestIsSafe) {
   gate.Open();
   EXPECT_EQ(shared->WaitForAllTasks(), sOk);
   EXPECT_EQ(blocker->runs.load(), 1);
+}
+
+// A queue with a pool of its own, closed and deleted by one of its own requests: Close
+// cannot wait for the request that calls it, and the pool is given up off its own thread.
+TEST_F(IncomingQueueTest, AnOwnPoolQueueClosedAndDeletedByItsOwnRequestDoesNotWaitForItself) {
+  Make(Kind::kOwnPool, 2, 10);
+  std::atomic<result_t> closed{sFalse};
+  auto closer = Task::Make([this, &closed](std::int32_t) {
+    closed = queue->Close();
+    delete std::exchange(queue, nullptr);
+  });
+  ASSERT_EQ(queue->Push(closer.get()), sOk);
+  ASSERT_TRUE(WaitUntil([&] { return closer->runs.load() == 1; }));
+  EXPECT_EQ(closed.load(), sOk);
+  // The pool lets the task go once it has ended.
+  ASSERT_TRUE(WaitUntil([&] {
+    closer->AddRef();
+    return closer->Release() == 1;
+  }));
 }
 
 // The slot: a new queue replaces and deletes the one it held; a failure leaves it.
