@@ -11,9 +11,16 @@ namespace vlt::bl {
 // 0 no error, 1 no key or a password that does not decrypt the cloud changes, 2 cloud
 // data in a format this version cannot read, 3 decrypting or reading the cloud changes
 // failed, 4 the cloud was unreachable, 5 the local vault was not reachable or its update
-// failed. The synchronization context names the values.
+// failed.
 struct synchronization_status {
-    enum Enum : unsigned int {};
+    enum Enum : unsigned int {
+        NoError = 0,
+        InvalidPassword = 1,
+        UnsupportedFormat = 2,
+        InvalidCloudData = 3,
+        CloudUnavailable = 4,
+        DatabaseFailure = 5,
+    };
     using Type = oxa::enum_value_t<Enum, unsigned int, 0u>;
 };
 

@@ -21,6 +21,9 @@ namespace oxa {
 
 // A point in time as system time: 100-ns units since 1970-01-01 00:00:00 UTC.
 using LocalDateTime = std::int64_t;
+// A point in time as the framework date-time (UTC timestamp): 100-ns units since
+// 1601-01-01 00:00:00 UTC.
+using datetime_t = std::int64_t;
 
 namespace datetime {
 
