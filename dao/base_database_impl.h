@@ -23,6 +23,7 @@
 #include "dao/secure_memos_database.h"
 #include "dao/sqlcrypto.h"
 #include "dao/transaction_impl.h"
+#include "dao/vault_schema.h"
 
 namespace vlt::dao {
 
@@ -168,16 +169,8 @@ private:
     }
 
     void CreateSchema() {
-        constexpr int kIfNotExists = dao_details::CreateTableBuilder::kIfNotExists;
-        m_connection->CreateTable(entries::Entry{}, kIfNotExists);
-        m_connection->CreateTable(entries::EntryKeyValue{}, kIfNotExists);
-        m_connection->CreateTable(entries::Group{}, kIfNotExists);
-        m_accounts->CreateTables();
-        m_bookmarks->CreateTables();
-        m_identities->CreateTables();
-        m_secureMemos->CreateTables();
-        m_addresses->CreateTables();
-        m_bankCards->CreateTables();
+        CreateVaultSchema(*m_connection, *m_accounts, *m_bookmarks, *m_identities, *m_secureMemos, *m_addresses,
+                          *m_bankCards);
     }
 
     // The filter of the lock sinks subscribed through this object.

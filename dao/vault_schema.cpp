@@ -1,14 +1,22 @@
 #include "dao/vault_schema.h"
 
-#include <sqlite3.h>
-
 #include <sstream>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
+#include "dao/accounts_database.h"
+#include "dao/addresses_database.h"
+#include "dao/bank_cards_database.h"
+#include "dao/bookmarks_database.h"
 #include "dao/column_text.h"
+#include "dao/create_table_builder.h"
 #include "dao/database.h"
+#include "dao/identities_database.h"
+#include "dao/journal.h"
+#include "dao/notification_center.h"
 #include "dao/schema_rows.h"
+#include "dao/secure_memos_database.h"
 #include "dao/sql_builders.h"
 
 namespace vlt::dao {
@@ -16,39 +24,6 @@ namespace vlt::dao {
 const std::string kRootGroupName = "Root";
 
 namespace {
-
-// The group rows' links: entries.entry_table of every group, and groups.group_table, the
-// table of the entries that the family's groups hold.
-constexpr const char* kGroupsEntryTable = "groups";
-
-std::string Quote(const std::string& text) { return "'" + dao_details::EscapeQuotes(text) + "'"; }
-
-bool Exists(Database& connection, const std::string& groupTable, const boost::uuids::uuid& guid) {
-    const std::string sql = "SELECT groups.guid FROM groups WHERE ((groups.guid==" + Quote(GuidToString(guid)) +
-                            ")AND(groups.group_table==" + Quote(groupTable) + "))";
-    sqlite3_wrapper::Statement statement = connection.Prepare(sql);
-    return statement.Step() == SQLITE_ROW;
-}
-
-// Stores a root group as the family's group creation does: its entries row, its groups row
-// and its row in the family's group table, with the null GUID as parent.
-void EnsureRootGroup(Database& connection, const boost::uuids::uuid& guid, const std::string& memberTable,
-                     const std::string& familyGroupTable, const char* accountType) {
-    if (Exists(connection, memberTable, guid)) return;
-    const std::string id = Quote(GuidToString(guid));
-    const std::string now = DateTimeToString(boost::posix_time::second_clock::universal_time());
-    connection.Execute("INSERT INTO entries(guid,entry_table,date_modified,date_deleted,is_deleted,is_synchronized) "
-                       "VALUES (" + id + "," + Quote(kGroupsEntryTable) + "," + Quote(now) + ",'','0','0')");
-    connection.Execute("INSERT INTO groups(guid,group_table,name,comment,category) VALUES (" + id + "," +
-                       Quote(memberTable) + "," + Quote(kRootGroupName) + ",'','0')");
-    const std::string parent = Quote(GuidToString(boost::uuids::uuid{}));
-    if (accountType) {
-        connection.Execute("INSERT INTO " + familyGroupTable + "(guid,parent_group,account_type) VALUES (" + id + "," +
-                           parent + "," + Quote(accountType) + ")");
-    } else {
-        connection.Execute("INSERT INTO " + familyGroupTable + "(guid,parent_group) VALUES (" + id + "," + parent + ")");
-    }
-}
 
 template <typename Row>
 std::string StatementOf() {
@@ -59,8 +34,6 @@ std::string StatementOf() {
     builder.WriteTo(text);
     return text.str();
 }
-
-constexpr int kIfNotExists = dao_details::CreateTableBuilder::kIfNotExists;
 
 }  // namespace
 
@@ -104,47 +77,35 @@ std::array<std::string, 24> VaultTableStatements() {
             StatementOf<bank_cards::BankCardRecord>(), StatementOf<bank_cards::BankCardGroup>()};
 }
 
-void CreateVaultSchema(Database& connection) {
+void CreateVaultSchema(Database& connection, AccountsDatabase& accounts, BookmarksDatabase& bookmarks,
+                       IdentitiesDatabase& identities, SecureMemosDatabase& secureMemos, AddressesDatabase& addresses,
+                       BankCardsDatabase& bankCards) {
+    constexpr int kIfNotExists = dao_details::CreateTableBuilder::kIfNotExists;
     connection.CreateTable(entries::Entry{}, kIfNotExists);
     connection.CreateTable(entries::EntryKeyValue{}, kIfNotExists);
     connection.CreateTable(entries::Group{}, kIfNotExists);
+    accounts.CreateTables();
+    bookmarks.CreateTables();
+    identities.CreateTables();
+    secureMemos.CreateTables();
+    addresses.CreateTables();
+    bankCards.CreateTables();
+}
 
-    connection.CreateTable(accounts::Login{}, kIfNotExists);
-    connection.CreateTable(accounts::AccountLogin{}, kIfNotExists);
-    connection.CreateTable(accounts::Account{}, kIfNotExists);
-    connection.CreateTable(accounts::WebSite{}, kIfNotExists);
-    connection.CreateTable(accounts::UrlParts{}, kIfNotExists);
-    connection.CreateTable(accounts::Application{}, kIfNotExists);
-    connection.CreateTable(accounts::AccountGroup{}, kIfNotExists);
-    connection.CreateTable(accounts::Icon{}, kIfNotExists);
-    EnsureRootGroup(connection, RootWebAccountGroupGuid(), accounts::Account::kTable, accounts::AccountGroup::kTable, "1");
-    EnsureRootGroup(connection, RootAppAccountGroupGuid(), accounts::Account::kTable, accounts::AccountGroup::kTable, "0");
-
-    connection.CreateTable(bookmarks::Bookmark{}, kIfNotExists);
-    connection.CreateTable(bookmarks::BookmarkGroup{}, kIfNotExists);
-    EnsureRootGroup(connection, RootBookmarkGroupGuid(), bookmarks::Bookmark::kTable,
-                    bookmarks::BookmarkGroup::kTable, nullptr);
-
-    connection.CreateTable(identities::Identity{}, kIfNotExists);
-    connection.CreateTable(identities::IdentitySection{}, kIfNotExists);
-    connection.CreateTable(identities::IdentityRecord{}, kIfNotExists);
-
-    connection.CreateTable(secure_memos::SecureMemo{}, kIfNotExists);
-    connection.CreateTable(secure_memos::SecureMemoGroup{}, kIfNotExists);
-    EnsureRootGroup(connection, RootSecureMemoGroupGuid(), secure_memos::SecureMemo::kTable,
-                    secure_memos::SecureMemoGroup::kTable, nullptr);
-
-    connection.CreateTable(addresses::Address{}, kIfNotExists);
-    connection.CreateTable(addresses::AddressRecord{}, kIfNotExists);
-    connection.CreateTable(addresses::AddressGroup{}, kIfNotExists);
-    EnsureRootGroup(connection, RootAddressGroupGuid(), addresses::Address::kTable, addresses::AddressGroup::kTable,
-                    nullptr);
-
-    connection.CreateTable(bank_cards::BankCard{}, kIfNotExists);
-    connection.CreateTable(bank_cards::BankCardRecord{}, kIfNotExists);
-    connection.CreateTable(bank_cards::BankCardGroup{}, kIfNotExists);
-    EnsureRootGroup(connection, RootBankCardGroupGuid(), bank_cards::BankCard::kTable,
-                    bank_cards::BankCardGroup::kTable, nullptr);
+void CreateVaultSchema(Database& connection) {
+    // The record databases and their entries hold the connection weakly; it belongs to the
+    // caller, so it is lent to them without an owner for the duration of the call.
+    const boost::shared_ptr<Database> lent(&connection, [](Database*) {});
+    const ConnectionList connections{lent};
+    const auto center = boost::make_shared<NotificationCenter>();
+    const boost::shared_ptr<Journal> noJournal;
+    const auto accounts = boost::make_shared<AccountsDatabase>(connections, center, noJournal);
+    const auto bookmarks = boost::make_shared<BookmarksDatabase>(connections, center, noJournal);
+    const auto identities = boost::make_shared<IdentitiesDatabase>(connections, center, noJournal);
+    const auto secureMemos = boost::make_shared<SecureMemosDatabase>(connections, center, noJournal);
+    const auto addresses = boost::make_shared<AddressesDatabase>(connections, center, noJournal);
+    const auto bankCards = boost::make_shared<BankCardsDatabase>(connections, center, noJournal);
+    CreateVaultSchema(connection, *accounts, *bookmarks, *identities, *secureMemos, *addresses, *bankCards);
 }
 
 }  // namespace vlt::dao

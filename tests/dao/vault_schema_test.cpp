@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
 #include "crypto/impl/sqlite3_exception.h"
+#include "dao/column_text.h"
 #include "dao/create_table_builder.h"
 #include "dao/dao_exceptions.h"
 #include "dao/database.h"
@@ -106,12 +108,23 @@ TEST(VaultSchemaStatements, BuilderRefusesIncompleteInput) {
 }
 
 TEST_F(VaultSchemaTest, NewVaultGetsTheTablesAndSixRootGroupsOnce) {
+    const boost::posix_time::ptime before = boost::posix_time::second_clock::universal_time();
+    std::vector<std::string> firstDates;
     for (int opening = 0; opening < 2; ++opening) {
         SQLCrypto connection = vault_test::OpenVault(Path(), "pw");
         vlt::dao::Database database(connection);
         vlt::dao::CreateVaultSchema(database);
+        if (opening == 0) firstDates = Column(database, "SELECT date_modified FROM entries ORDER BY rowid");
     }
+    const boost::posix_time::ptime after = boost::posix_time::second_clock::universal_time();
     SQLCrypto connection = vault_test::OpenVault(Path(), "pw");
+    // Each root group is stamped when it is created, and left alone afterwards.
+    EXPECT_EQ(Column(connection, "SELECT date_modified FROM entries ORDER BY rowid"), firstDates);
+    ASSERT_EQ(firstDates.size(), 6u);
+    for (const std::string& date : firstDates) {
+        EXPECT_LE(before, vlt::dao::StringToDateTime(date)) << date;
+        EXPECT_LE(vlt::dao::StringToDateTime(date), after) << date;
+    }
     std::vector<std::string> expected;
     for (const char* statement : kStatements) expected.push_back(AsStored(statement));
     EXPECT_EQ(Column(connection, "SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid"), expected);
