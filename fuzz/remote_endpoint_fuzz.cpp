@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "oxa/remoting/sequence_generator.h"
 #include "support/service_locator.h"
-#include "transport_connection.h"
 #include "transport_doubles.h"
 
 namespace {
@@ -44,14 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   {
     TransportConnectionObject* connection = nullptr;
-    if (CreateTransportConnection(&Locator(), &connection) < 0) __builtin_trap();
-    oxa::Object<SequenceGenerator, oxa::SimpleObjectFactory>* generator = nullptr;
-    oxa::Object<SequenceGenerator, oxa::SimpleObjectFactory>::Create(nullptr, &generator);
-    generator->SetCounter(2, 0);
-    connection->SetSequenceGenerator(generator);
-    generator->Release();
-    if (connection->Init(&pipe, nullptr, 1, 10000, 0, callFlow) < 0) __builtin_trap();
-    if (connection->Start(&receiver) < 0) __builtin_trap();
+    if (testing::OpenTransportConnection(&Locator(), &pipe, &receiver, 1, 0, callFlow, &connection) < 0)
+      __builtin_trap();
     const std::uint8_t request[] = {1, 0, 0, 0};
     for (std::uint64_t n = 1; n <= 3; ++n)
       if (connection->SendAsync(n, request, request + sizeof request, nullptr, &callback) < 0) __builtin_trap();

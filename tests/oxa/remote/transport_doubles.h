@@ -1,7 +1,7 @@
 // Doubles of the transport tests: a receiver (the send-receive stub) that serves requests
 // with a function the test gives and records the closes it hears of, a pipe that records
-// every frame sent through it, an asynchronous callback that records its replies, and the
-// parsing of recorded bytes into frames.
+// every frame sent through it, an asynchronous callback that records its replies, the
+// parsing of recorded bytes into frames, and a started transport connection over a pipe.
 #pragma once
 
 #include <atomic>
@@ -13,8 +13,10 @@
 #include "oxa/isend_receive_stub2.h"
 #include "oxa/remoting/iasync_connection_callback.h"
 #include "oxa/remoting/itransport_out_pipe.h"
+#include "oxa/remoting/sequence_generator.h"
 #include "oxa/remoting/transport_frame.h"
 #include "support/counted.h"
+#include "transport_connection.h"
 
 namespace oxa::remoting::testing {
 
@@ -148,5 +150,32 @@ class RecordingCallback : public test::Counted<IAsyncConnectionCallback> {
   std::mutex mutex;
   std::vector<Reply> replies;
 };
+
+// A transport connection over pipe, numbered as a remoting connection numbers it (first
+// call 3), initialised with the given queue, time-out and call flow and started with
+// receiver. *out receives its only reference; the first failure is returned.
+inline result_t OpenTransportConnection(IServiceLocator* locator, ITransportOutPipe* pipe, ISendReceiveStub2* receiver,
+                                        std::uint32_t threads, std::uint32_t timeoutMs, bool callFlow,
+                                        TransportConnectionObject** out) {
+  using GeneratorObject = Object<SequenceGenerator, SimpleObjectFactory>;
+  TransportConnectionObject* connection = nullptr;
+  result_t r = CreateTransportConnection(locator, &connection);
+  if (r < 0) return r;
+  GeneratorObject* generator = nullptr;
+  r = GeneratorObject::Create(nullptr, &generator);
+  if (r >= 0) {
+    generator->SetCounter(2, 0);
+    connection->SetSequenceGenerator(generator);
+    generator->Release();
+    r = connection->Init(pipe, nullptr, threads, 10000, timeoutMs, callFlow);
+  }
+  if (r >= 0) r = connection->Start(receiver);
+  if (r < 0) {
+    connection->Release();
+    return r;
+  }
+  *out = connection;
+  return sOk;
+}
 
 }  // namespace oxa::remoting::testing

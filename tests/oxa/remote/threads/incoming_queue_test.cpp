@@ -42,6 +42,20 @@ class IncomingQueueTest : public ::testing::Test {
     ASSERT_NE(queue, nullptr);
   }
 
+  // Pushes a request that the gate holds, then waits until `expected` requests run: each
+  // push waits until the pool has taken the requests before it (a worker being started
+  // counts against the pool's limit too).
+  void PushHeld(Gate& gate, std::atomic<int>& running, std::atomic<int>* finished,
+                std::vector<objptr_t<Task>>& tasks, int expected) {
+    tasks.push_back(Task::Make([&gate, &running, finished](std::int32_t) {
+      ++running;
+      gate.Pass();
+      if (finished) ++*finished;
+    }));
+    ASSERT_EQ(queue->Push(tasks.back().get()), sOk);
+    ASSERT_TRUE(WaitUntil([&] { return running.load() == expected; }));
+  }
+
   testing::ThreadServices services;
   std::int32_t baseline = 0;
   objptr_t<IThreadPool2> shared;
@@ -112,17 +126,7 @@ TEST_F(IncomingQueueTest, AnOwnPoolKeepsItsThreadAndQueueLimits) {
   std::atomic<int> running{0};
   std::atomic<int> finished{0};
   std::vector<objptr_t<Task>> tasks;
-  // Each push waits until the pool has taken the requests before it (a worker being
-  // started counts against the pool's limit too).
-  for (int i = 0; i < 3; ++i) {
-    tasks.push_back(Task::Make([&](std::int32_t) {
-      ++running;
-      gate.Pass();
-      ++finished;
-    }));
-    ASSERT_EQ(queue->Push(tasks.back().get()), sOk);
-    ASSERT_TRUE(WaitUntil([&] { return running.load() == std::min(i + 1, 2); }));
-  }
+  for (int i = 0; i < 3; ++i) PushHeld(gate, running, &finished, tasks, std::min(i + 1, 2));
   auto refused = CountingTask();
   EXPECT_EQ(queue->Push(refused.get()), eInsufficientResources);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -149,14 +153,7 @@ TEST_F(IncomingQueueTest, NewLimitsApplyToTheLivePoolAndARefusalKeepsTheOld) {
   Gate gate;
   std::atomic<int> running{0};
   std::vector<objptr_t<Task>> tasks;
-  for (int i = 0; i < 3; ++i) {
-    tasks.push_back(Task::Make([&](std::int32_t) {
-      ++running;
-      gate.Pass();
-    }));
-    ASSERT_EQ(queue->Push(tasks.back().get()), sOk);
-    ASSERT_TRUE(WaitUntil([&] { return running.load() == i + 1; }));
-  }
+  for (int i = 0; i < 3; ++i) PushHeld(gate, running, nullptr, tasks, i + 1);
   auto refused = CountingTask();
   EXPECT_EQ(queue->Push(refused.get()), eInsufficientResources);
   gate.Open();

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "oxa/remoting/async_result.h"
-#include "oxa/remoting/sequence_generator.h"
 #include "oxa/rtl/module_counter.h"
 #include "remote_thread_fixture.h"
 #include "socket_pipe.h"
@@ -27,8 +26,6 @@ using testing::ToBytes;
 using testing::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
-using GeneratorObject = Object<SequenceGenerator, SimpleObjectFactory>;
-
 std::string Text(const types::byte_vector_t& v) { return std::string(v.begin(), v.end()); }
 void SetText(types::byte_vector_t& v, const std::string& text) { v.assign(text.begin(), text.end()); }
 
@@ -37,14 +34,7 @@ void SetText(types::byte_vector_t& v, const std::string& text) { v.assign(text.b
 struct Peer {
   void Open(IServiceLocator* locator, testing::SocketPipe* pipe, std::uint32_t threads, std::uint32_t timeoutMs,
             bool callFlow) {
-    ASSERT_EQ(CreateTransportConnection(locator, &connection), sOk);
-    GeneratorObject* generator = nullptr;
-    ASSERT_EQ(GeneratorObject::Create(nullptr, &generator), sOk);
-    generator->SetCounter(2, 0);
-    connection->SetSequenceGenerator(generator);
-    generator->Release();
-    ASSERT_EQ(connection->Init(pipe, nullptr, threads, 10000, timeoutMs, callFlow), sOk);
-    ASSERT_EQ(connection->Start(&receiver), sOk);
+    ASSERT_EQ(testing::OpenTransportConnection(locator, pipe, &receiver, threads, timeoutMs, callFlow, &connection), sOk);
   }
   void Shut() {
     if (!connection) return;
@@ -79,6 +69,21 @@ class TransportConnectionTest : public ::testing::Test {
             bool flowB) {
     a.Open(&services.locator, pipes->a, threadsA, timeoutA, flowA);
     b.Open(&services.locator, pipes->b, threadsB, timeoutB, flowB);
+  }
+
+  // A call of A on another thread that B's receiver holds at gate; returns once B serves
+  // it. The call's result lands in *result.
+  std::thread HoldCall(Gate& gate, result_t* result) {
+    b.receiver.serve = [&gate](const std::uint8_t*, std::uint32_t, types::byte_vector_t&) {
+      gate.Pass();
+      return sOk;
+    };
+    std::thread caller([this, result] {
+      types::byte_vector_t reply;
+      *result = a.Send("wait", reply);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return b.receiver.served.load() == 1; }));
+    return caller;
   }
 
   std::int32_t baseline = 0;
@@ -266,16 +271,8 @@ TEST_F(TransportConnectionTest, ConcurrentCallersGetTheirOwnRepliesInReverseOrde
 TEST_F(TransportConnectionTest, ClosingFailsACallBlockedOnAnotherThread) {
   Open(0, 0, false, 4, 0, false);
   Gate gate;
-  b.receiver.serve = [&](const std::uint8_t*, std::uint32_t, types::byte_vector_t&) {
-    gate.Pass();
-    return sOk;
-  };
   result_t blocked = sOk;
-  std::thread caller([&] {
-    types::byte_vector_t reply;
-    blocked = a.Send("wait", reply);
-  });
-  ASSERT_TRUE(WaitUntil([&] { return b.receiver.served.load() == 1; }));
+  std::thread caller = HoldCall(gate, &blocked);
   EXPECT_EQ(a.connection->Close(), sOk);
   caller.join();
   EXPECT_EQ(blocked, eConnectionClosing);
@@ -290,16 +287,8 @@ TEST_F(TransportConnectionTest, ClosingFailsACallBlockedOnAnotherThread) {
 TEST_F(TransportConnectionTest, ThePeerGoingAwayFailsPendingCalls) {
   Open(0, 0, false, 4, 0, false);
   Gate gate;
-  b.receiver.serve = [&](const std::uint8_t*, std::uint32_t, types::byte_vector_t&) {
-    gate.Pass();
-    return sOk;
-  };
   result_t blocked = sOk;
-  std::thread caller([&] {
-    types::byte_vector_t reply;
-    blocked = a.Send("wait", reply);
-  });
-  ASSERT_TRUE(WaitUntil([&] { return b.receiver.served.load() == 1; }));
+  std::thread caller = HoldCall(gate, &blocked);
   pipes->a->HangUp();
   caller.join();
   EXPECT_EQ(blocked, eConnectionClosing);

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "oxa/remoting/sequence_generator.h"
 #include "oxa/rtl/module_counter.h"
 #include "remote_thread_fixture.h"
 #include "support/temp_folder.h"
@@ -21,7 +20,6 @@ namespace {
 
 using transport::MakeEndpointRef;
 using transport::UnixPathEndpoint;
-using GeneratorObject = Object<SequenceGenerator, SimpleObjectFactory>;
 
 std::string Text(const types::byte_vector_t& v) { return std::string(v.begin(), v.end()); }
 
@@ -60,15 +58,8 @@ class TransportOverSocketsTest : public ::testing::Test {
   TransportConnectionObject* Open(ITransportOutPipe* pipe, testing::FakeReceiver& receiver, std::uint32_t threads,
                                   std::uint32_t timeoutMs) {
     TransportConnectionObject* connection = nullptr;
-    EXPECT_EQ(CreateTransportConnection(&services.locator, &connection), sOk);
-    if (!connection) return nullptr;
-    GeneratorObject* generator = nullptr;
-    EXPECT_EQ(GeneratorObject::Create(nullptr, &generator), sOk);
-    generator->SetCounter(2, 0);
-    connection->SetSequenceGenerator(generator);
-    generator->Release();
-    EXPECT_EQ(connection->Init(pipe, nullptr, threads, 10000, timeoutMs, true), sOk);
-    EXPECT_EQ(connection->Start(&receiver), sOk);
+    EXPECT_EQ(testing::OpenTransportConnection(&services.locator, pipe, &receiver, threads, timeoutMs, true, &connection),
+              sOk);
     return connection;
   }
   static void Shut(TransportConnectionObject*& connection) {
