@@ -131,6 +131,17 @@ TEST_F(TransportEndpointTest, MalformedFramesCloseAndHarmlessOnesAreDropped) {
   EXPECT_TRUE(pipe.Frames().empty());
 }
 
+// A close drops what was received of a frame: bytes that arrive later start a new frame.
+TEST_F(TransportEndpointTest, AfterACloseTheNextBytesStartAFreshFrame) {
+  Start();
+  const Bytes half = Frame(kFrameRequest, 5, ToBytes("lost"));
+  ASSERT_EQ(Feed(Bytes(half.begin(), half.begin() + 10)), sOk);
+  static_cast<TransportEndpoint*>(endpoint)->OnClose(1);
+  // The pending list is closed, but frames are still parsed from a fresh start.
+  ASSERT_EQ(Feed(Frame(kFrameReply, 77, ToBytes("late"))), sOk);
+  EXPECT_EQ(Feed(Frame(7, 0, {})), eFail);
+}
+
 TEST_F(TransportEndpointTest, TheProtocolLevelFrameSetsThePeersLevel) {
   Start();
   EXPECT_EQ(connection->PeerProtocolLevel(), 1u);

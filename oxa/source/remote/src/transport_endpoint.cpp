@@ -83,7 +83,7 @@ result_t TransportEndpoint::CancelPending(std::uint64_t callNumber) noexcept {
 
 result_t TransportEndpoint::OnData(const std::uint8_t* begin, const std::uint8_t* end) {
   if (begin == end) return sOk;
-  sync::ScopedLock guard(m_receiveMutex.native());
+  if (m_resetPending.exchange(false)) m_reader.Reset();
   return m_reader.Feed(begin, end, *this);
 }
 
@@ -223,10 +223,7 @@ void TransportEndpoint::ServeRequest(IncomingRequest& request) noexcept {
 // ---- Closing -----------------------------------------------------------------------------
 
 result_t TransportEndpoint::OnClose(std::uint32_t) {
-  {
-    sync::ScopedLock guard(m_receiveMutex.native());
-    m_reader.Reset();
-  }
+  m_resetPending.store(true);
   auto connection = LockMaster();
   std::vector<PendingRequest*> abandoned;
   objptr_t<ISendReceiveStub2> receiver;

@@ -13,6 +13,7 @@
 // a frame that arrives while the last reference of the connection goes is dropped.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "oxa/isend_receive_stub2.h"
@@ -88,9 +89,11 @@ class TransportEndpoint : public IConnectionEndpoint,
   objptr_t<ISendReceiveStub2> Receiver() noexcept;
 
   objptr_t<ISendReceiveStub2> m_receiver;  // guarded by the list mutex
-  // The receiving side: used only under the receive mutex.
+  // The receiving side, used only by OnData (one call at a time, from the pipe). A close
+  // from another thread does not touch it: it asks for a reset, which the next OnData
+  // makes before it reads on, so no lock is held while frames are routed and served.
   FrameReader m_reader;
-  sync::RecursiveMutex m_receiveMutex;
+  std::atomic<bool> m_resetPending{false};
   PendingList m_pending;
   sync::RecursiveMutex m_listMutex;  // guards the pending list, the closed flag and the receiver
   StatisticsBlock m_statistics;
