@@ -1,10 +1,8 @@
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "oxa/rtl/object.h"
+#include "oxa/system/sync/spin_lock.h"
 #include "oxa/system/timer_factory.h"
 #include "timer.h"
 
@@ -26,30 +24,14 @@ class CustomCreatorObjectFactory : public IObjectFactory, public ObjectRootEx<No
 template <class Creator>
 using TimerFactoryObject = AutoObject<CustomCreatorObjectFactory<Timer, Creator>>;
 
-// A spin lock over one atomic word: up to 4000 quick tries, then tries 1 ms apart.
-class SpinGuard {
- public:
-  explicit SpinGuard(std::atomic<int>& word) noexcept : m_word(word) {
-    for (int i = 0; i < 4000; ++i)
-      if (m_word.exchange(1, std::memory_order_acquire) == 0) return;
-    while (m_word.exchange(1, std::memory_order_acquire) != 0) usleep(1000);
-  }
-  ~SpinGuard() { m_word.store(0, std::memory_order_release); }
-  SpinGuard(const SpinGuard&) = delete;
-  SpinGuard& operator=(const SpinGuard&) = delete;
-
- private:
-  std::atomic<int>& m_word;
-};
-
 // The static factory object of one creator: made on first request, destroyed at exit.
 template <class Creator>
 IObjectFactory* StaticTimerFactory() noexcept {
   using Factory = TimerFactoryObject<Creator>;
-  static std::atomic<int> lock{0};
+  static sync::SpinLock lock;
   static Factory* instance = nullptr;
   alignas(Factory) static unsigned char storage[sizeof(Factory)];
-  SpinGuard guard(lock);
+  sync::SpinLockGuard guard(lock);
   if (!instance) {
     instance = ::new (storage) Factory();
     std::atexit([] { instance->~Factory(); });
