@@ -18,15 +18,11 @@ namespace vlt::dao {
 // The entry of one stored application account: three rows under one GUID text, its entries
 // row (entry_table "accounts"), its accounts row (account_type 0) and its applications row.
 // Made only with boost::make_shared: new by Create, stored by Load over the connection list.
-class AppAccountImpl final : public BaseAccountImpl<IAppAccount> {
+class AppAccountImpl final : public BaseAccountImpl<IAppAccount, accounts::Application> {
 public:
-    // An empty application account (applications row empty, numbers 0); writes nothing.
-    AppAccountImpl(const ConnectionList& connections, boost::shared_ptr<Subscription> subscription,
-                   boost::shared_ptr<Journal> journal);
-    // An application account holding copies of source's three rows, for another data-access
-    // object; writes nothing.
-    AppAccountImpl(const AppAccountImpl& source, const ConnectionList& connections,
-                   boost::shared_ptr<Subscription> subscription, boost::shared_ptr<Journal> journal);
+    // An empty application account (applications row empty, numbers 0), or one holding
+    // copies of another application account's three rows; writes nothing.
+    using BaseAccountImpl::BaseAccountImpl;
 
     // Makes and stores a new application account, as WebAccountImpl::Create does a web one;
     // subscription is the application-account list.
@@ -50,20 +46,10 @@ public:
     void SetOsType(int osType) override;
 
     // The applications row as it stands in memory.
-    const accounts::Application& GetApplicationRow() const { return m_application; }
-
-protected:
-    // The accounts row, then (only when there is one) the applications row; true when both
-    // came.
-    bool LoadRow(const boost::shared_ptr<Database>& connection, const Guid& guid) override;
-    // accounts, then applications, each with the entries row's GUID text.
-    void InsertRow(const boost::shared_ptr<Database>& connection) override;
-    void UpdateRow(const boost::shared_ptr<Database>& connection) override;
-    // Each deletion journalled under its table.
-    void DeleteRow(const boost::shared_ptr<Database>& connection) override;
+    const accounts::Application& GetApplicationRow() const { return KindRow<accounts::Application>(); }
 
 private:
-    accounts::Application m_application{};
+    accounts::Application& ApplicationRow() { return KindRow<accounts::Application>(); }
 };
 
 }  // namespace vlt::dao

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,15 +26,28 @@ namespace vlt::dao {
 
 // The account part of the web and application account entries (I is IWebAccount or
 // IAppAccount): the accounts row and the look-ups of the account's icon entries and login
-// links. All rows of an account share the entries row's GUID text; a kind adds its own rows
-// by overriding the row hooks and calling these first.
-template <typename I>
+// links, and the rows of the kind (KindRows: web_sites and url_parts, or applications),
+// each keyed by guid. All rows of an account share the entries row's GUID text; the row
+// hooks handle the accounts row, then the kind's rows in the order of KindRows.
+template <typename I, typename... KindRows>
 class BaseAccountImpl : public GroupedEntryImpl<I, accounts::Account> {
     using Base = GroupedEntryImpl<I, accounts::Account>;
 
 public:
-    using Base::Base;
     using Entry = EntryImpl<I, accounts::Account>;
+    using typename Entry::Subscription;
+
+    // An empty account (the kind's rows empty, numbers 0); writes nothing.
+    BaseAccountImpl(const ConnectionList& connections, boost::shared_ptr<Subscription> subscription,
+                    boost::shared_ptr<Journal> journal)
+        : Base(connections, std::move(subscription), std::move(journal)) {}
+
+    // An account holding copies of source's rows, for another data-access object (its
+    // connections, its list of the kind and its journal); writes nothing.
+    BaseAccountImpl(const BaseAccountImpl& source, const ConnectionList& connections,
+                    boost::shared_ptr<Subscription> subscription, boost::shared_ptr<Journal> journal)
+        : Base(source.GetEntryRow(), source.GetRow(), connections, std::move(subscription), std::move(journal)),
+          m_kindRows(source.m_kindRows) {}
 
     Guid GetDefaultLogin() const override { return StringToGuid(this->m_row.default_account_login); }
 
@@ -99,6 +113,37 @@ public:
     }
 
 protected:
+    // The accounts row, then the kind's rows; false at the first one missing.
+    bool LoadRow(const boost::shared_ptr<Database>& connection, const Guid& guid) override {
+        return Base::LoadRow(connection, guid) &&
+               std::apply([&](KindRows&... rows) { return (this->LoadRowOf(*connection, rows, guid) && ...); },
+                          m_kindRows);
+    }
+    // Each with the entries row's GUID text.
+    void InsertRow(const boost::shared_ptr<Database>& connection) override {
+        Base::InsertRow(connection);
+        std::apply([&](KindRows&... rows) { (this->InsertRowOf(*connection, rows), ...); }, m_kindRows);
+    }
+    void UpdateRow(const boost::shared_ptr<Database>& connection) override {
+        Base::UpdateRow(connection);
+        std::apply([&](KindRows&... rows) { (this->UpdateRowOf(*connection, rows), ...); }, m_kindRows);
+    }
+    // Each deletion journalled under its table.
+    void DeleteRow(const boost::shared_ptr<Database>& connection) override {
+        Base::DeleteRow(connection);
+        std::apply([&](KindRows&... rows) { (this->DeleteRowOf(*connection, rows), ...); }, m_kindRows);
+    }
+
+    // The kind's row R as it stands in memory.
+    template <typename R>
+    R& KindRow() {
+        return std::get<R>(m_kindRows);
+    }
+    template <typename R>
+    const R& KindRow() const {
+        return std::get<R>(m_kindRows);
+    }
+
     // Makes and stores a new account of the final class Account: the account type, the
     // modification time now and not synchronized, the name and the parent group (each
     // stamping), then Create under guid (a new random GUID for the nil one), which writes the
@@ -123,6 +168,8 @@ private:
         flag = value ? 1 : 0;
         this->Stamp();
     }
+
+    std::tuple<KindRows...> m_kindRows{};
 };
 
 }  // namespace vlt::dao

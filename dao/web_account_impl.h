@@ -19,15 +19,11 @@ namespace vlt::dao {
 // (entry_table "accounts"), its accounts row (account_type 1), its web_sites row (the URL as
 // set and the apply type) and its url_parts row (the URL's parts by FillUrlParts). Made only
 // with boost::make_shared: new by Create, stored by Load over the connection list.
-class WebAccountImpl final : public BaseAccountImpl<IWebAccount> {
+class WebAccountImpl final : public BaseAccountImpl<IWebAccount, accounts::WebSite, accounts::UrlParts> {
 public:
-    // An empty web account (URL, parts and apply type empty or 0); writes nothing.
-    WebAccountImpl(const ConnectionList& connections, boost::shared_ptr<Subscription> subscription,
-                   boost::shared_ptr<Journal> journal);
-    // A web account holding copies of source's four rows, for another data-access object
-    // (its connections, its web-account list and its journal); writes nothing.
-    WebAccountImpl(const WebAccountImpl& source, const ConnectionList& connections,
-                   boost::shared_ptr<Subscription> subscription, boost::shared_ptr<Journal> journal);
+    // An empty web account (URL, parts and apply type empty or 0), or one holding copies of
+    // another web account's four rows; writes nothing.
+    using BaseAccountImpl::BaseAccountImpl;
 
     // Makes and stores a new web account on the working connection of connections, with the
     // name and parent group, under guid (a new random version-4 GUID for the nil one), and
@@ -46,22 +42,8 @@ public:
     void SetUrl(const std::string& url) override;
 
     // The two rows of the web kind as they stand in memory.
-    const accounts::WebSite& GetWebSiteRow() const { return m_webSite; }
-    const accounts::UrlParts& GetUrlPartsRow() const { return m_urlParts; }
-
-protected:
-    // The accounts row, then the web_sites row, then the url_parts row; false at the first
-    // one missing.
-    bool LoadRow(const boost::shared_ptr<Database>& connection, const Guid& guid) override;
-    // accounts, web_sites, url_parts, each with the entries row's GUID text.
-    void InsertRow(const boost::shared_ptr<Database>& connection) override;
-    void UpdateRow(const boost::shared_ptr<Database>& connection) override;
-    // Each deletion journalled under its table.
-    void DeleteRow(const boost::shared_ptr<Database>& connection) override;
-
-private:
-    accounts::WebSite m_webSite{};
-    accounts::UrlParts m_urlParts{};
+    const accounts::WebSite& GetWebSiteRow() const { return KindRow<accounts::WebSite>(); }
+    const accounts::UrlParts& GetUrlPartsRow() const { return KindRow<accounts::UrlParts>(); }
 };
 
 }  // namespace vlt::dao
