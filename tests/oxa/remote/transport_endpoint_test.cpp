@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "incoming_request.h"
 #include "oxa/remoting/sequence_generator.h"
@@ -282,6 +283,20 @@ TEST_F(TransportEndpointTest, ClosingFailsPendingRequestsAndRefusesNewOnes) {
   // Statistics keep working.
   RemotingStatistic s;
   EXPECT_EQ(connection->GetStatistic(&s), sOk);
+}
+
+// A connection released without Close ends its pending requests on the way out: their
+// callbacks hear of the close once and are let go, and the pipe stops delivering.
+TEST_F(TransportEndpointTest, AConnectionReleasedWithoutCloseEndsItsPendingRequests) {
+  Start();
+  const std::uint8_t byte = 1;
+  ASSERT_EQ(connection->SendAsync(80, &byte, &byte + 1, nullptr, &callback), sOk);
+  std::exchange(connection, nullptr)->Release();
+  const auto replies = callback.Replies();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].code, eConnectionClosing);
+  EXPECT_EQ(callback.refs.load(), 0);
+  EXPECT_EQ(pipe.endpoints.back(), nullptr);
 }
 
 TEST_F(TransportEndpointTest, ThePeersCloseLetsTheConnectionDropItsPipe) {

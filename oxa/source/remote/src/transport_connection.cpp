@@ -14,11 +14,16 @@ namespace oxa::remoting {
 TransportConnection::TransportConnection(IServiceLocator* locator) : ObjectRootEx(locator) {}
 
 TransportConnection::~TransportConnection() {
+  // A connection that goes without Close: the pipe stops delivering to the endpoint, and
+  // the requests still pending end now, while the queue that their answers go through
+  // exists (the endpoint may outlive the connection).
+  if (auto pipe = m_pipe.Remove()) pipe->SetEndpoint(nullptr);
+  if (m_queue) m_queue->Close();
+  if (m_endpoint && !m_endpoint->IsClosed()) m_endpoint->OnClose(TransportEndpoint::kCloseLocal);
   if (m_callFlow) ReleaseCallFlowManager();
   delete std::exchange(m_queue, nullptr);
   m_generator = nullptr;
   m_endpointObject = nullptr;
-  m_pipe.Remove();
 }
 
 result_t TransportConnection::AttachEndpoint(TransportEndpointObject* endpoint) noexcept {

@@ -51,6 +51,11 @@ objptr_t<ISendReceiveStub2> TransportEndpoint::Receiver() noexcept {
   return m_receiver;
 }
 
+bool TransportEndpoint::IsClosed() noexcept {
+  sync::ScopedLock guard(m_listMutex.native());
+  return m_closed;
+}
+
 bool TransportEndpoint::RegisterPending(PendingRequest* request) noexcept {
   sync::ScopedLock guard(m_listMutex.native());
   if (m_closed) return false;

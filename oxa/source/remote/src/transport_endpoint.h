@@ -62,6 +62,9 @@ class TransportEndpoint : public IConnectionEndpoint,
   // accepted, 0x80020224 when there is none or it refused.
   result_t CancelPending(std::uint64_t callNumber) noexcept;
 
+  // Whether OnClose has run.
+  bool IsClosed() noexcept;
+
   // The counters of the incoming requests.
   StatisticsBlock& Statistics() noexcept { return m_statistics; }
 

@@ -12,6 +12,12 @@ namespace oxa::remoting {
 SyncRequest::SyncRequest(std::uint64_t callNumber, types::byte_vector_t& reply) noexcept
     : PendingRequest(callNumber), m_reply(reply), m_status(m_event.Create(true)) {}
 
+// Every wait takes what was posted before it ends; a request posted to a request that
+// then went unwaited is let go here.
+SyncRequest::~SyncRequest() {
+  if (m_posted) m_posted->Release();
+}
+
 result_t SyncRequest::Status() noexcept {
   sync::ScopedLock guard(m_mutex.native());
   return m_status;

@@ -19,7 +19,7 @@ class SyncRequest final : public PendingRequest {
  public:
   // reply is the caller's vector, which receives the answer's bytes.
   SyncRequest(std::uint64_t callNumber, types::byte_vector_t& reply) noexcept;
-  ~SyncRequest() override = default;
+  ~SyncRequest() override;
 
   // 0, or the code of the failure to make the request's wait (the request is unusable).
   result_t Status() noexcept;
