@@ -8,13 +8,13 @@
 
 namespace vlt::bl::helpers {
 
-boost::posix_time::ptime DateTimeToPtime(const std::int64_t& dateTime) {
+boost::posix_time::ptime DateTimeToPtime(const oxa::datetime_t& dateTime) {
     const std::int64_t posixTime = oxa::datetime::FileTimeToPosixTime(dateTime);
     const std::tm fields = oxa::datetime::BreakDownUtcTime(posixTime);
     return boost::posix_time::ptime_from_tm(fields);
 }
 
-std::int64_t PtimeToDateTime(const boost::posix_time::ptime& time) {
+oxa::datetime_t PtimeToDateTime(const boost::posix_time::ptime& time) {
     const boost::gregorian::date date = time.date();
     const boost::posix_time::time_duration timeOfDay = time.time_of_day();
     const std::int64_t posixTime = oxa::datetime::TimeFromComponents(

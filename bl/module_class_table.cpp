@@ -1,5 +1,6 @@
 #include "bl/module_class_table.h"
 
+#include "bl/database_impl.h"
 #include "bl/event_dispatchers.h"
 #include "bl/key_value_storage_impl.h"
 #include "oxa/rtl/object.h"
@@ -27,7 +28,7 @@ constexpr ModuleClassRow kClasses[kModuleClassCount] = {
     // Built (wfd_info_impl.h) but not served while the form-detection library is not part of
     // the build: its row becomes Row<WfdInfoImpl> when it is.
     NotBuilt(0xc91bc93du, "vlt::bl::WfdInfoImpl"),
-    NotBuilt(0x3ddbf40bu, "vlt::bl::DatabaseImpl"),
+    Row<DatabaseImpl>("vlt::bl::DatabaseImpl"),
     NotBuilt(0x1b16891du, "vlt::bl::NimbInteractionImpl"),
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bl/entity/entity_enums.h"
+#include "oxa/rtl/datetime.h"
 #include "oxa/rtl/guid.h"
 #include "oxa/rtl/ser_descriptor_macros.h"
 #include "oxa/rtl/string.h"
@@ -49,8 +50,8 @@ struct LoginEntity {
     oxa::string16_t login;
     oxa::string16_t password;
     oxa::string16_t comment;
-    // Framework date-time (100-ns units since 1601-01-01 UTC); 0: the login does not expire.
-    std::int64_t exprationDate = 0;
+    // 0: the login does not expire.
+    oxa::datetime_t exprationDate = 0;
 };
 
 // Groups are flat: a group value names no parent.

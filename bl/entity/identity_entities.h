@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bl/entity/entity_enums.h"
+#include "oxa/rtl/datetime.h"
 #include "oxa/rtl/guid.h"
 #include "oxa/rtl/optional.h"
 #include "oxa/rtl/ser_descriptor_macros.h"
@@ -16,8 +17,7 @@
 namespace vlt::bl::entity {
 
 using OptionalText = oxa::optional_t<oxa::string16_t>;
-// A framework date-time (100-ns units since 1601-01-01 UTC).
-using OptionalDateTime = oxa::optional_t<std::int64_t>;
+using OptionalDateTime = oxa::optional_t<oxa::datetime_t>;
 
 struct Person {
     OptionalText title;

@@ -24,7 +24,7 @@ TEST(ModuleClassTableTest, TheTableHoldsTheTenClassIdsAndServesThoseThatAreBuilt
     const Case cases[] = {
         {0x6fe3722cu, true},  {0x7acb3c2du, true},  {0xa341fac1u, true},  {0x3920d82cu, true},
         {0xa9cba85au, true},  {0xe20f9769u, true},  {0x3d462017u, true},  {0xc91bc93du, false},
-        {0x3ddbf40bu, false}, {0x1b16891du, false}, {0x00000000u, false}, {0xffffffffu, false},
+        {0x3ddbf40bu, true},  {0x1b16891du, false}, {0x00000000u, false}, {0xffffffffu, false},
     };
     std::set<oxa::clsid_t> inTable;
     for (std::size_t i = 0; i < vlt::bl::kModuleClassCount; ++i) inTable.insert(vlt::bl::ModuleClasses()[i].clsid);
@@ -105,6 +105,23 @@ TEST(ModuleClassTableTest, CreationFailsWithTheCodeOfTheMissingService) {
     EXPECT_EQ(locator.allocator.live.load(), 0);
     locator.serveTracer = true;
 
+    factory.reset();
+    EXPECT_EQ(oxa::ModuleCanUnloadResult(), 0);
+}
+
+// The database object's factory makes the object and runs its second construction step;
+// without the vault's key-value storage that step fails: 0x8000004b, traced, and the
+// object is given up with its memory.
+TEST(ModuleClassTableTest, TheDatabaseObjectIsGivenUpWhenItsSecondStepFails) {
+    oxa::test::ServiceLocator locator;
+    oxa::objptr_t<oxa::IObjectFactory> factory;
+    ASSERT_EQ(GetModuleObjectFactory(&locator, 0x3ddbf40bu, factory.receive_typed()), oxa::sOk);
+    oxa::IObject* object = reinterpret_cast<oxa::IObject*>(&object);
+    EXPECT_EQ(factory->CreateInstance(&locator, 0x13c744b2u, reinterpret_cast<void**>(&object)), oxa::eFail);
+    EXPECT_EQ(object, reinterpret_cast<oxa::IObject*>(&object)) << "out untouched";
+    EXPECT_EQ(locator.tracer.Count("] DatabaseImpl::FinalConstruct"), 1);
+    EXPECT_EQ(locator.tracer.Count("bl\tDatabaseImpl::FinalConstruct() "), 1);
+    EXPECT_EQ(locator.allocator.live.load(), 0);
     factory.reset();
     EXPECT_EQ(oxa::ModuleCanUnloadResult(), 0);
 }

@@ -58,7 +58,9 @@ constexpr Row kRows[] = {
     // Key-value storage: the host offers no persistent storage, so the lookup's code.
     {0x3d462017u, {0x6ecca9ffu, 0}, true, kNoInterface},
     {0xc91bc93du, {0xb8b9010fu, 0}, false, 0},           // form-detection data version
-    {0x3ddbf40bu, {0x13c744b2u, 0x2c816707u}, false, 0},  // database object
+    // Database object: the host offers no key-value storage (nor is the synchronizer built),
+    // so its second construction step fails.
+    {0x3ddbf40bu, {0x13c744b2u, 0x2c816707u}, true, static_cast<std::int32_t>(0x8000004bu)},
     {0x1b16891du, {0xae9b6484u, 0}, false, 0},           // cloud account facade
 };
 
