@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
-#include <functional>
 #include <boost/shared_ptr.hpp>
 
 #include "bl/database_provider_impl.h"

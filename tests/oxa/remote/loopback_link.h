@@ -72,24 +72,27 @@ class LinkEnd : public oxa::test::Counted<IORPCConnection> {
   result_t GetRemoteServiceLocator(IServiceLocator**) override { return eNotImplemented; }
   result_t SendReceive(std::uint64_t handle, std::uint16_t methodId, std::uint32_t length, const void* arguments,
                        types::byte_vector_t& reply) override {
-    if (closed || !peer) return eConnectionClosing;
+    if (closed) return eConnectionClosing;
     types::byte_vector_t request;
     const result_t r = remoting::BuildCallRequest(handle, methodId, arguments, length, request);
     if (r < 0) return r;
     ++callsSent;
-    return peer->Serve(request, reply);
+    return Deliver(request.data(), request.size(), reply);
   }
   result_t ReleaseRemoteObject(std::uint64_t handle, std::uint32_t count) override {
-    if (closed || !peer) return eConnectionClosing;
+    if (closed) return eConnectionClosing;
     {
       std::lock_guard<std::mutex> lock(mutex);
       releasesSent.push_back({handle, count});
     }
     std::uint8_t request[remoting::kReleaseRequestSize];
     remoting::WriteReleaseRequest(request, handle, count);
-    types::byte_vector_t request2(request, request + sizeof request);
     types::byte_vector_t reply;
-    return peer->Serve(request2, reply);
+    return Deliver(request, sizeof request, reply);
+  }
+  // Carries one request payload to the peer and its answer back.
+  virtual result_t Deliver(const std::uint8_t* request, std::uint32_t size, types::byte_vector_t& reply) {
+    return peer ? peer->Serve(request, size, reply) : eConnectionClosing;
   }
   result_t Close() override {
     closed = true;
@@ -97,10 +100,10 @@ class LinkEnd : public oxa::test::Counted<IORPCConnection> {
     return sOk;
   }
 
-  // Serves one request payload of the peer.
-  result_t Serve(const types::byte_vector_t& payload, types::byte_vector_t& reply) {
+  // Serves one request payload of the peer, as the send-receive stub does.
+  result_t Serve(const std::uint8_t* payload, std::uint32_t size, types::byte_vector_t& reply) {
     remoting::RemoteRequest request;
-    result_t r = remoting::ParseRequest(payload.data(), payload.size(), &request);
+    result_t r = remoting::ParseRequest(payload, size, &request);
     if (r < 0) return Transported(r);
     if (request.kind == remoting::kReleaseRequestKind) {
       registry->ReleaseStub(request.handle, request.count);
