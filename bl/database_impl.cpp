@@ -315,27 +315,24 @@ oxa::result_t DatabaseImpl::RecreateDatabases(const vlt::crypto::SafeString8_t& 
 
 oxa::result_t DatabaseImpl::GetDatabaseContext(IDatabaseContext** context) {
     Trace(GetTracer(), kDebug, VLT_BL_TRACE_SITE, "DatabaseImpl::GetDatabaseContext");
-    try {
-        if (CODE_CONTRACTS_NOT_NULL(m_databaseContext, RequireViolationException)
-                ->QueryInterface(oxa::iid_of<IDatabaseContext>, reinterpret_cast<void**>(context)) < 0) {
-            VLT_BL_CHECK_RESULT(oxa::eFail);
-        }
-        return oxa::sOk;
-    } catch (...) {
-        return ManageContextException(GetServiceLocator(), "DatabaseImpl::GetDatabaseContext");
-    }
+    return QueryContext(m_databaseContext, context, "DatabaseImpl::GetDatabaseContext");
 }
 
 oxa::result_t DatabaseImpl::GetSynchronizationContext(ISynchronizationContext** context) {
     Trace(GetTracer(), kDebug, VLT_BL_TRACE_SITE, "DatabaseImpl::GetSynchronizationContext");
+    return QueryContext(m_synchronization, context, "DatabaseImpl::GetSynchronizationContext");
+}
+
+template <class I, class Context>
+oxa::result_t DatabaseImpl::QueryContext(const oxa::objptr_t<Context>& context, I** out, const char* operation) {
     try {
-        if (CODE_CONTRACTS_NOT_NULL(m_synchronization, RequireViolationException)
-                ->QueryInterface(oxa::iid_of<ISynchronizationContext>, reinterpret_cast<void**>(context)) < 0) {
+        if (CODE_CONTRACTS_NOT_NULL(context, RequireViolationException)
+                ->QueryInterface(oxa::iid_of<I>, reinterpret_cast<void**>(out)) < 0) {
             VLT_BL_CHECK_RESULT(oxa::eFail);
         }
         return oxa::sOk;
     } catch (...) {
-        return ManageContextException(GetServiceLocator(), "DatabaseImpl::GetSynchronizationContext");
+        return ManageContextException(GetServiceLocator(), operation);
     }
 }
 

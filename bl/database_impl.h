@@ -89,6 +89,10 @@ public:
 
 private:
     void CreateObjects();
+    // Queries context for I into out: 0, or 0x8000004b (reported under operation) when the
+    // query fails.
+    template <class I, class Context>
+    oxa::result_t QueryContext(const oxa::objptr_t<Context>& context, I** out, const char* operation);
     // The unlocking state; a failure to compute it throws oxa::CheckResultFailedException.
     unlocking_state::Type UnlockingState();
     bool IsAllDatabasesUnlocked() { return UnlockingState() == unlocking_state::AllUnlocked; }

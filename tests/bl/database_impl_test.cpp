@@ -151,6 +151,13 @@ protected:
         const oxa::result_t code = Db().Unlock(Password(password), result);
         return {code, result.localDatabaseUnlockingResult, result.cloudDatabaseUnlockingResult};
     }
+    // Unlock answers 0 with these two fields.
+    void ExpectUnlock(const std::string& password, std::uint32_t local, std::uint32_t cloud) {
+        const Unlocked result = Unlock(password);
+        EXPECT_EQ(result.code, oxa::sOk);
+        EXPECT_EQ(result.local, local);
+        EXPECT_EQ(result.cloud, cloud);
+    }
     State::Enum UnlockingState() {
         State::Type state = State::AllUnlocked;
         EXPECT_EQ(Db().GetDatabaseUnlockingState(state), oxa::sOk);
@@ -309,10 +316,7 @@ TEST_F(DatabaseObjectTest, AvailabilityAndUnlockingStates) {
 TEST_F(DatabaseObjectTest, OnePasswordUnlocksBothHalves) {
     Start();
     Halves("pw", "pw");
-    const Unlocked first = Unlock("pw");
-    EXPECT_EQ(first.code, oxa::sOk);
-    EXPECT_EQ(first.local, 0u);
-    EXPECT_EQ(first.cloud, 0u);
+    ExpectUnlock("pw", 0, 0);
     EXPECT_EQ(UnlockingState(), State::AllUnlocked);
     EXPECT_EQ(m_synchronizer->Key(), "pw");
     EXPECT_EQ(m_synchronizer->Count("Start"), 1);
@@ -363,10 +367,7 @@ TEST_F(DatabaseObjectTest, UnlockReportsEachHalf) {
         m_local.answer = c.local;
         m_synchronizer->checkAnswer = c.cloud;
         m_synchronizer->ClearCalls();
-        const Unlocked result = Unlock("pw");
-        EXPECT_EQ(result.code, oxa::sOk);
-        EXPECT_EQ(result.local, c.localField);
-        EXPECT_EQ(result.cloud, c.cloudField);
+        ExpectUnlock("pw", c.localField, c.cloudField);
         if (c.sideCall) {
             EXPECT_EQ(m_synchronizer->Count(c.sideCall), 1);
         }
@@ -383,16 +384,10 @@ TEST_F(DatabaseObjectTest, CloudOnlyVault) {
     Start();
     Halves("", "cloud");
     ASSERT_EQ(Available(), Availability::CloudOnly);
-    const Unlocked refused = Unlock("other");
-    EXPECT_EQ(refused.code, oxa::sOk);
-    EXPECT_EQ(refused.local, 1u);
-    EXPECT_EQ(refused.cloud, 1u);
+    ExpectUnlock("other", 1, 1);
     EXPECT_EQ(m_local.unlocks, 0);
 
-    const Unlocked opened = Unlock("cloud");
-    EXPECT_EQ(opened.code, oxa::sOk);
-    EXPECT_EQ(opened.local, 0u);
-    EXPECT_EQ(opened.cloud, 0u);
+    ExpectUnlock("cloud", 0, 0);
     EXPECT_EQ(m_local.password, "cloud");
     EXPECT_EQ(UnlockingState(), State::AllUnlocked);
     EXPECT_EQ(m_synchronizer->Count("Start"), 1);
@@ -404,10 +399,7 @@ TEST_F(DatabaseObjectTest, CloudOnlyVault) {
 TEST_F(DatabaseObjectTest, ConflictWithoutLocalChangesRemakesTheLocalVault) {
     Start();
     Halves("old", "new");
-    const Unlocked result = Unlock("new");
-    EXPECT_EQ(result.code, oxa::sOk);
-    EXPECT_EQ(result.local, 1u);
-    EXPECT_EQ(result.cloud, 0u);
+    ExpectUnlock("new", 1, 0);
     EXPECT_EQ(m_local.recreations, 1);
     EXPECT_EQ(m_local.password, "new");
     EXPECT_EQ(m_synchronizer->Count("OverwriteLocalDatabase"), 1);
@@ -422,20 +414,14 @@ TEST_F(DatabaseObjectTest, ConflictWithLocalChangesIsResolvedByTheLocalPassword)
     Start();
     Halves("old", "new");
     m_synchronizer->localChanges = true;
-    const Unlocked first = Unlock("new");
-    EXPECT_EQ(first.code, oxa::sOk);
-    EXPECT_EQ(first.local, 1u);
-    EXPECT_EQ(first.cloud, 0u);
+    ExpectUnlock("new", 1, 0);
     EXPECT_EQ(UnlockingState(), State::CloudUnlocked);
     EXPECT_EQ(m_local.recreations, 0);
     EXPECT_EQ(Db().OverwriteCloudDatabase(), oxa::eInvalidState);
     EXPECT_EQ(Db().ChangePassword(Password("x")), oxa::eInvalidState);
     EXPECT_EQ(m_synchronizer->Count("Start"), 0);
 
-    const Unlocked second = Unlock("old");
-    EXPECT_EQ(second.code, oxa::sOk);
-    EXPECT_EQ(second.local, 0u);
-    EXPECT_EQ(second.cloud, 0u);
+    ExpectUnlock("old", 0, 0);
     EXPECT_EQ(m_local.password, "new");
     EXPECT_EQ(UnlockingState(), State::AllUnlocked);
     EXPECT_EQ(m_synchronizer->Count("Start"), 1);
@@ -456,9 +442,8 @@ TEST_F(DatabaseObjectTest, UnresolvedConflictStaysOpenUntilLock) {
 
     ASSERT_EQ(Db().Lock(), oxa::sOk);
     m_local.refuseChange = false;
-    const Unlocked after = Unlock("old");
-    EXPECT_EQ(after.local, 0u);
-    EXPECT_EQ(after.cloud, 1u) << "the local password does not open the cloud copy";
+    // The local password does not open the cloud copy.
+    ExpectUnlock("old", 0, 1);
     EXPECT_EQ(m_local.password, "old");
 }
 
@@ -486,9 +471,7 @@ TEST_F(DatabaseObjectTest, OverwriteLocalDatabase) {
 TEST_F(DatabaseObjectTest, OverwriteCloudDatabase) {
     Start();
     Halves("local", "cloud");
-    const Unlocked result = Unlock("local");
-    EXPECT_EQ(result.local, 0u);
-    EXPECT_EQ(result.cloud, 1u);
+    ExpectUnlock("local", 0, 1);
     EXPECT_EQ(UnlockingState(), State::LocalUnlocked);
     EXPECT_EQ(Db().OverwriteLocalDatabase(), oxa::eInvalidState);
 
@@ -585,11 +568,9 @@ TEST_F(DatabaseObjectTest, SynchronizationOff) {
     SetSynchronization(false);
     Halves("pw", "pw");
     m_synchronizer->ClearCalls();
-    EXPECT_EQ(Unlock("pw").code, oxa::sOk);
+    ExpectUnlock("pw", 0, 0);
     EXPECT_EQ(UnlockingState(), State::LocalUnlocked);
-    const Unlocked again = Unlock("pw");
-    EXPECT_EQ(again.code, oxa::sOk);
-    EXPECT_EQ(again.local, 0u);
+    ExpectUnlock("pw", 0, 0);
     EXPECT_EQ(m_synchronizer->Count("Start"), 0);
     EXPECT_EQ(Db().ChangePassword(Password("new")), oxa::eInvalidState);
 }
