@@ -131,7 +131,7 @@ TEST_F(AccountsQueriesTest, EachSlotRunsItsStatementOnEveryConnection) {
         SCOPED_TRACE(c.slot);
         vault_test::StatementTrace memory(*m_memory);
         vault_test::StatementTrace file(*m_file);
-        c.query(*m_database, true);
+        c.query(*m_db, true);
         EXPECT_EQ(memory.Take(), std::vector<std::string>{c.statement});
         EXPECT_EQ(file.Take(), std::vector<std::string>{c.statement});
     }
@@ -139,7 +139,7 @@ TEST_F(AccountsQueriesTest, EachSlotRunsItsStatementOnEveryConnection) {
     // Slot 31, for the page a.b.c/d/e: only the folder and the two lower domain levels are
     // not empty.
     vault_test::StatementTrace memory(*m_memory);
-    m_database->FindBestWebAccountForUrl("http://www.a.b.c/d/e", true);
+    m_db->FindBestWebAccountForUrl("http://www.a.b.c/d/e", true);
     const std::string terms = "(((((((" + BestMatchTerm(0, "page", "a.b.c/d/e") + "OR" +
                               BestMatchTerm(1, "folder", "a.b.c/d") + ")OR" + BestMatchTerm(2, "domain_level7", "") +
                               ")OR" + BestMatchTerm(3, "domain_level6", "") + ")OR" +
@@ -234,8 +234,8 @@ TEST_P(EverySlot, CombinesTheConnectionsAndTheJournal) {
     c.addMatchingRow(*m_file, 6, 0);
     c.addMatchingRow(*m_memory, 8, 1);  // only working, deleted
 
-    EXPECT_EQ(c.query(*m_database, true), Guids({2, 3, 6, 7}));
-    EXPECT_EQ(c.query(*m_database, false), Guids({1, 2, 3, 4, 6, 7, 8}));
+    EXPECT_EQ(c.query(*m_db, true), Guids({2, 3, 6, 7}));
+    EXPECT_EQ(c.query(*m_db, false), Guids({1, 2, 3, 4, 6, 7, 8}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AccountsQueries, EverySlot, ::testing::ValuesIn(ListSlots()),
@@ -270,14 +270,14 @@ TEST_F(AccountsQueriesTest, AccountListsSelectByTypeAndFlag) {
     Insert(*m_memory, vlt::dao::accounts::Account{GuidText(8), "a", "", "", "", kWeb, 0, 1, 1, ""});  // no entries row
     AddEntry(*m_memory, GuidText(9), vlt::dao::accounts::Account::kTable, 0);  // no accounts row
 
-    EXPECT_EQ(m_database->GetWebAccountGuids(true), Guids({1, 2, 3, 7}));
-    EXPECT_EQ(m_database->GetAppAccountGuids(true), Guids({4, 5}));
-    EXPECT_EQ(m_database->GetFavoriteWebAccountGuids(true), Guids({2}));
-    EXPECT_EQ(m_database->GetFavoriteAppAccountGuids(true), Guids({5}));
-    EXPECT_EQ(m_database->FindWebAccountGuidsByActiveFlag(true, true), Guids({3}));
-    EXPECT_EQ(m_database->FindWebAccountGuidsByActiveFlag(false, true), Guids({1, 2}));
-    EXPECT_EQ(m_database->FindAppAccountGuidsByActiveFlag(true, true), Guids({5}));
-    EXPECT_EQ(m_database->FindAppAccountGuidsByActiveFlag(false, true), Guids({4}));
+    EXPECT_EQ(m_db->GetWebAccountGuids(true), Guids({1, 2, 3, 7}));
+    EXPECT_EQ(m_db->GetAppAccountGuids(true), Guids({4, 5}));
+    EXPECT_EQ(m_db->GetFavoriteWebAccountGuids(true), Guids({2}));
+    EXPECT_EQ(m_db->GetFavoriteAppAccountGuids(true), Guids({5}));
+    EXPECT_EQ(m_db->FindWebAccountGuidsByActiveFlag(true, true), Guids({3}));
+    EXPECT_EQ(m_db->FindWebAccountGuidsByActiveFlag(false, true), Guids({1, 2}));
+    EXPECT_EQ(m_db->FindAppAccountGuidsByActiveFlag(true, true), Guids({5}));
+    EXPECT_EQ(m_db->FindAppAccountGuidsByActiveFlag(false, true), Guids({4}));
 }
 
 TEST_F(AccountsQueriesTest, NamesAndKeysMatchExactlyAndByType) {
@@ -295,10 +295,10 @@ TEST_F(AccountsQueriesTest, NamesAndKeysMatchExactlyAndByType) {
         AddKey(*connection, 5, "K'1");
     }
 
-    EXPECT_EQ(m_database->FindWebAccountGuidsByName("O'Hara", true), Guids({1}));
-    EXPECT_EQ(m_database->FindAppAccountGuidsByName("O'Hara", true), Guids({3}));
-    EXPECT_EQ(m_database->FindWebAccountGuidsByKey("K'1", true), Guids({1, 5}));
-    EXPECT_EQ(m_database->FindAppAccountGuidsByKey("K'1", true), Guids({3}));
+    EXPECT_EQ(m_db->FindWebAccountGuidsByName("O'Hara", true), Guids({1}));
+    EXPECT_EQ(m_db->FindAppAccountGuidsByName("O'Hara", true), Guids({3}));
+    EXPECT_EQ(m_db->FindWebAccountGuidsByKey("K'1", true), Guids({1, 5}));
+    EXPECT_EQ(m_db->FindAppAccountGuidsByKey("K'1", true), Guids({3}));
 }
 
 TEST_F(AccountsQueriesTest, GroupListsLeaveOutTheRootAndOtherTypes) {
@@ -308,14 +308,14 @@ TEST_F(AccountsQueriesTest, GroupListsLeaveOutTheRootAndOtherTypes) {
     AddGroup(*m_memory, 3, kApp, "G'");
     AddGroup(*m_memory, 4, 2, "G'");  // neither type
 
-    EXPECT_EQ(m_database->GetWebAccountGroupGuids(false), Guids({1, 2}));
-    EXPECT_EQ(m_database->GetAppAccountGroupGuids(false), Guids({3}));
-    EXPECT_EQ(m_database->FindWebAccountGroupGuidsByName("G'", false), Guids({1}));
-    EXPECT_EQ(m_database->FindAppAccountGroupGuidsByName("G'", false), Guids({3}));
+    EXPECT_EQ(m_db->GetWebAccountGroupGuids(false), Guids({1, 2}));
+    EXPECT_EQ(m_db->GetAppAccountGroupGuids(false), Guids({3}));
+    EXPECT_EQ(m_db->FindWebAccountGroupGuidsByName("G'", false), Guids({1}));
+    EXPECT_EQ(m_db->FindAppAccountGroupGuidsByName("G'", false), Guids({3}));
     // The roots are found by their name.
-    EXPECT_EQ(m_database->FindWebAccountGroupGuidsByName(vlt::dao::kRootGroupName, false),
+    EXPECT_EQ(m_db->FindWebAccountGroupGuidsByName(vlt::dao::kRootGroupName, false),
               std::vector<Guid>{vlt::dao::RootWebAccountGroupGuid()});
-    EXPECT_EQ(m_database->FindAppAccountGroupGuidsByName(vlt::dao::kRootGroupName, false),
+    EXPECT_EQ(m_db->FindAppAccountGroupGuidsByName(vlt::dao::kRootGroupName, false),
               std::vector<Guid>{vlt::dao::RootAppAccountGroupGuid()});
 }
 
@@ -331,13 +331,13 @@ TEST_F(AccountsQueriesTest, ApplicationsMatchPathHardwareApplyTypeAndName) {
     Insert(*m_memory, vlt::dao::accounts::Account{GuidText(6), "N", "", "", "", kApp, 0, 0, 0, ""});
     Insert(*m_memory, vlt::dao::accounts::Application{GuidText(6), "C:\\it's", "", "H", "", 0, 0});
 
-    EXPECT_EQ(m_database->FindAppAccountGuidsByPath("C:\\it's", PathApplyType::Path, true), Guids({1, 4, 5}));
-    EXPECT_EQ(m_database->FindAppAccountGuidsByPath("C:\\it's", PathApplyType::Folder, true), Guids({2}));
-    EXPECT_EQ(m_database->FindAppAccountGuidsByHardwareAndPath("H", "C:\\it's", PathApplyType::Path, true),
+    EXPECT_EQ(m_db->FindAppAccountGuidsByPath("C:\\it's", PathApplyType::Path, true), Guids({1, 4, 5}));
+    EXPECT_EQ(m_db->FindAppAccountGuidsByPath("C:\\it's", PathApplyType::Folder, true), Guids({2}));
+    EXPECT_EQ(m_db->FindAppAccountGuidsByHardwareAndPath("H", "C:\\it's", PathApplyType::Path, true),
               Guids({1, 5}));
-    EXPECT_EQ(m_database->FindAppAccountGuidsByHardwareAndPath("H", "C:\\it's", PathApplyType::Folder, true),
+    EXPECT_EQ(m_db->FindAppAccountGuidsByHardwareAndPath("H", "C:\\it's", PathApplyType::Folder, true),
               Guids({2}));
-    EXPECT_EQ(m_database->FindAppAccountGuidsByNameAndHardware("N", "H", true), Guids({1, 3}));
+    EXPECT_EQ(m_db->FindAppAccountGuidsByNameAndHardware("N", "H", true), Guids({1, 3}));
 }
 
 TEST_F(AccountsQueriesTest, UrlPartLookupComparesThePartOfTheApplyType) {
@@ -349,18 +349,18 @@ TEST_F(AccountsQueriesTest, UrlPartLookupComparesThePartOfTheApplyType) {
     AddWebSite(*m_memory, 5, "http://a.b.c/x/y/z.html", UrlApplyType::Page);    // other apply type
     AddWebSite(*m_memory, 6, "http://q.b.c/", UrlApplyType::DomainLevel2);
 
-    EXPECT_EQ(m_database->FindWebAccountGuidsByUrlPart("http://a.b.c/x/y/w", UrlApplyType::Folder, true),
+    EXPECT_EQ(m_db->FindWebAccountGuidsByUrlPart("http://a.b.c/x/y/w", UrlApplyType::Folder, true),
               Guids({1, 3}));
-    EXPECT_EQ(m_database->FindWebAccountGuidsByUrlPart("b.c", UrlApplyType::DomainLevel2, true), Guids({6}));
-    EXPECT_EQ(m_database->FindWebAccountGuidsByUrlPart("a.b.c/x/y/z.html", UrlApplyType::Page, true), Guids({5}));
+    EXPECT_EQ(m_db->FindWebAccountGuidsByUrlPart("b.c", UrlApplyType::DomainLevel2, true), Guids({6}));
+    EXPECT_EQ(m_db->FindWebAccountGuidsByUrlPart("a.b.c/x/y/z.html", UrlApplyType::Page, true), Guids({5}));
 
     // A part that is empty for the URL, and a URL that does not parse, run no statement; an
     // apply type above 7 is refused, unless the URL does not parse.
     vault_test::StatementTrace memory(*m_memory);
-    EXPECT_TRUE(m_database->FindWebAccountGuidsByUrlPart("http://b.c/", UrlApplyType::DomainLevel3, true).empty());
-    EXPECT_TRUE(m_database->FindWebAccountGuidsByUrlPart("http://[::1/x", 8, true).empty());
+    EXPECT_TRUE(m_db->FindWebAccountGuidsByUrlPart("http://b.c/", UrlApplyType::DomainLevel3, true).empty());
+    EXPECT_TRUE(m_db->FindWebAccountGuidsByUrlPart("http://[::1/x", 8, true).empty());
     EXPECT_TRUE(memory.Statements().empty());
-    EXPECT_THROW(m_database->FindWebAccountGuidsByUrlPart("http://b.c/", 8, true), std::logic_error);
+    EXPECT_THROW(m_db->FindWebAccountGuidsByUrlPart("http://b.c/", 8, true), std::logic_error);
 }
 
 // The best web account for a page: the smallest apply type whose part of the page equals the
@@ -394,7 +394,7 @@ TEST_F(AccountsQueriesTest, BestWebAccountForUrlIsTheMostSpecificMatch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        const auto account = m_database->FindBestWebAccountForUrl(c.url, c.skipDeleted);
+        const auto account = m_db->FindBestWebAccountForUrl(c.url, c.skipDeleted);
         if (c.expected == 0) {
             EXPECT_FALSE(account);
         } else {
@@ -409,9 +409,9 @@ TEST_F(AccountsQueriesTest, BestWebAccountAmongEquallySpecificOnesComesFromTheFi
     using namespace accounts_test;
     AddWebSite(*m_file, 1, "http://a.b/", UrlApplyType::DomainLevel2);
     AddWebSite(*m_memory, 2, "http://x.a.b/", UrlApplyType::DomainLevel2);
-    EXPECT_EQ(m_database->FindWebAccountGuidsByUrlPart("http://a.b/", UrlApplyType::DomainLevel2, true),
+    EXPECT_EQ(m_db->FindWebAccountGuidsByUrlPart("http://a.b/", UrlApplyType::DomainLevel2, true),
               Guids({1, 2}));
-    const auto account = m_database->FindBestWebAccountForUrl("http://a.b/", true);
+    const auto account = m_db->FindBestWebAccountForUrl("http://a.b/", true);
     ASSERT_TRUE(account);
     EXPECT_EQ(account->GetGuid(), G(2));
 }

@@ -41,16 +41,12 @@ class AccountsDatabaseTest : public accounts_test::AccountsDatabaseTest {
 protected:
     // The entries row of guid on connection (six columns as text), or none.
     static std::vector<std::vector<std::string>> EntryRows(Database& connection, int number) {
-        return Rows(connection, "SELECT * FROM entries WHERE guid='" + GuidText(number) + "'");
+        return RowsOf(connection, "entries", G(number));
     }
     static bool Stored(Database& connection, const char* table, int number) {
-        return !Rows(connection, std::string("SELECT guid FROM ") + table + " WHERE guid='" + GuidText(number) + "'")
-                    .empty();
+        return Holds(connection, table, G(number));
     }
-    bool IsDeleted(int number) {
-        return Rows(*m_memory, "SELECT is_deleted FROM entries WHERE guid='" + GuidText(number) + "'") ==
-               std::vector<std::vector<std::string>>{{"1"}};
-    }
+    bool IsDeleted(int number) { return ColumnOf(*m_memory, "entries", "is_deleted", G(number)) == "1"; }
 };
 
 TEST_F(AccountsDatabaseTest, ConstructionNeedsTheWorkingConnection) {
@@ -65,38 +61,38 @@ TEST_F(AccountsDatabaseTest, ConstructionNeedsTheWorkingConnection) {
 // ---- lookups ----
 
 TEST_F(AccountsDatabaseTest, LookupsFindEachKindByGuid) {
-    m_database->CreateWebAccount("web", Guid{}, G(1));
-    m_database->CreateAppAccount("app", Guid{}, G(2));
-    m_database->CreateLogin("user", G(3));
-    m_database->CreateAccountLogin(G(1), G(3), G(4));
-    m_database->CreateAccountIcon(G(1), 2, G(5));
-    m_database->CreateWebAccountGroup(Guid{}, "web group", G(6));
-    m_database->CreateAppAccountGroup(Guid{}, "app group", G(7));
+    m_db->CreateWebAccount("web", Guid{}, G(1));
+    m_db->CreateAppAccount("app", Guid{}, G(2));
+    m_db->CreateLogin("user", G(3));
+    m_db->CreateAccountLogin(G(1), G(3), G(4));
+    m_db->CreateAccountIcon(G(1), 2, G(5));
+    m_db->CreateWebAccountGroup(Guid{}, "web group", G(6));
+    m_db->CreateAppAccountGroup(Guid{}, "app group", G(7));
 
-    EXPECT_EQ(m_database->GetWebAccount(G(1))->GetName(), "web");
-    EXPECT_EQ(m_database->GetAppAccount(G(2))->GetName(), "app");
-    EXPECT_EQ(m_database->GetLogin(G(3))->GetUserName(), "user");
-    EXPECT_EQ(m_database->GetAccountLogin(G(4))->GetLogin(), G(3));
-    EXPECT_EQ(m_database->GetAccountIcon(G(5))->GetSizeType(), 2);
-    EXPECT_EQ(m_database->GetWebAccountGroup(G(6))->GetName(), "web group");
-    EXPECT_EQ(m_database->GetAppAccountGroup(G(7))->GetName(), "app group");
-    EXPECT_EQ(m_database->GetAccount(G(1))->GetAccountType(), AccountType::Web);
-    EXPECT_EQ(m_database->GetAccount(G(2))->GetAccountType(), AccountType::Application);
+    EXPECT_EQ(m_db->GetWebAccount(G(1))->GetName(), "web");
+    EXPECT_EQ(m_db->GetAppAccount(G(2))->GetName(), "app");
+    EXPECT_EQ(m_db->GetLogin(G(3))->GetUserName(), "user");
+    EXPECT_EQ(m_db->GetAccountLogin(G(4))->GetLogin(), G(3));
+    EXPECT_EQ(m_db->GetAccountIcon(G(5))->GetSizeType(), 2);
+    EXPECT_EQ(m_db->GetWebAccountGroup(G(6))->GetName(), "web group");
+    EXPECT_EQ(m_db->GetAppAccountGroup(G(7))->GetName(), "app group");
+    EXPECT_EQ(m_db->GetAccount(G(1))->GetAccountType(), AccountType::Web);
+    EXPECT_EQ(m_db->GetAccount(G(2))->GetAccountType(), AccountType::Application);
 
     // Nothing under another kind's GUID, nor under an unknown one.
-    EXPECT_FALSE(m_database->GetWebAccount(G(2)));
-    EXPECT_FALSE(m_database->GetAppAccount(G(1)));
-    EXPECT_FALSE(m_database->GetLogin(G(4)));
-    EXPECT_FALSE(m_database->GetAccountLogin(G(3)));
-    EXPECT_FALSE(m_database->GetAccountIcon(G(1)));
-    EXPECT_FALSE(m_database->GetAccount(G(3)));
-    EXPECT_FALSE(m_database->GetAccount(G(99)));
-    EXPECT_FALSE(m_database->GetWebAccountGroup(G(99)));
+    EXPECT_FALSE(m_db->GetWebAccount(G(2)));
+    EXPECT_FALSE(m_db->GetAppAccount(G(1)));
+    EXPECT_FALSE(m_db->GetLogin(G(4)));
+    EXPECT_FALSE(m_db->GetAccountLogin(G(3)));
+    EXPECT_FALSE(m_db->GetAccountIcon(G(1)));
+    EXPECT_FALSE(m_db->GetAccount(G(3)));
+    EXPECT_FALSE(m_db->GetAccount(G(99)));
+    EXPECT_FALSE(m_db->GetWebAccountGroup(G(99)));
 }
 
 TEST_F(AccountsDatabaseTest, LookupOfARowOnlyTheFileHoldsCopiesItIntoTheWorkingConnection) {
     accounts_test::AddLogin(*m_file, 3);
-    const auto login = m_database->GetLogin(G(3));
+    const auto login = m_db->GetLogin(G(3));
     ASSERT_TRUE(login);
     EXPECT_EQ(login->GetUserName(), "user");
     EXPECT_TRUE(Stored(*m_memory, "logins", 3));
@@ -104,9 +100,9 @@ TEST_F(AccountsDatabaseTest, LookupOfARowOnlyTheFileHoldsCopiesItIntoTheWorkingC
 }
 
 TEST_F(AccountsDatabaseTest, RootGroupsAreTheFixedGroupsAndCreateTablesMakesThem) {
-    EXPECT_EQ(m_database->GetRootWebAccountGroup()->GetGuid(), vlt::dao::RootWebAccountGroupGuid());
-    EXPECT_EQ(m_database->GetRootAppAccountGroup()->GetGuid(), vlt::dao::RootAppAccountGroupGuid());
-    EXPECT_EQ(m_database->GetRootAppAccountGroup()->GetParentGroup(), Guid{});
+    EXPECT_EQ(m_db->GetRootWebAccountGroup()->GetGuid(), vlt::dao::RootWebAccountGroupGuid());
+    EXPECT_EQ(m_db->GetRootAppAccountGroup()->GetGuid(), vlt::dao::RootAppAccountGroupGuid());
+    EXPECT_EQ(m_db->GetRootAppAccountGroup()->GetParentGroup(), Guid{});
 
     // A connection with the common tables only: no roots, until CreateTables.
     const auto bare = boost::make_shared<Database>(*m_file, sqlite3_wrapper::SQLCrypto::kInMemory);
@@ -165,13 +161,13 @@ TEST_F(AccountsDatabaseTest, CreateStoresTheGivenOrANewVersion4Guid) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const CreateCase& c = cases[i];
         SCOPED_TRACE(c.operation);
-        const Guid random = c.create(*m_database, Guid{});
+        const Guid random = c.create(*m_db, Guid{});
         EXPECT_EQ(random.data[6] & 0xF0, 0x40);
         EXPECT_EQ(random.data[8] & 0xC0, 0x80);
-        EXPECT_NE(c.create(*m_database, Guid{}), random);
+        EXPECT_NE(c.create(*m_db, Guid{}), random);
 
         const int number = static_cast<int>(i) + 1;
-        EXPECT_EQ(c.create(*m_database, G(number)), G(number));
+        EXPECT_EQ(c.create(*m_db, G(number)), G(number));
         const std::string text = GuidText(number);
         EXPECT_EQ(Rows(*m_memory, std::string("SELECT guid FROM ") + c.kindTable + " WHERE guid='" + text + "'").size(),
                   1u);
@@ -181,7 +177,7 @@ TEST_F(AccountsDatabaseTest, CreateStoresTheGivenOrANewVersion4Guid) {
         EXPECT_TRUE(EntryRows(*m_file, number).empty());  // written on the working connection only
 
         try {
-            c.create(*m_database, G(number));
+            c.create(*m_db, G(number));
             ADD_FAILURE() << "a second entry under one GUID";
         } catch (const vlt::crypto::sqlite::SQLite3Exception& e) {
             EXPECT_EQ(e.GetCode(), 19);
@@ -190,10 +186,10 @@ TEST_F(AccountsDatabaseTest, CreateStoresTheGivenOrANewVersion4Guid) {
 }
 
 TEST_F(AccountsDatabaseTest, CreatedRowsCarryTheArguments) {
-    m_database->CreateWebAccount("O'Web", G(90), G(1));
-    m_database->CreateAppAccount("App", G(91), G(2));
-    m_database->CreateAccountIcon(G(1), 7, G(3));
-    m_database->CreateAppAccountGroup(G(91), "Group", G(4));
+    m_db->CreateWebAccount("O'Web", G(90), G(1));
+    m_db->CreateAppAccount("App", G(91), G(2));
+    m_db->CreateAccountIcon(G(1), 7, G(3));
+    m_db->CreateAppAccountGroup(G(91), "Group", G(4));
     EXPECT_EQ(Rows(*m_memory, "SELECT guid,name,parent_group,account_type FROM accounts ORDER BY guid"),
               (std::vector<std::vector<std::string>>{{GuidText(1), "O'Web", GuidText(90), "1"},
                                                      {GuidText(2), "App", GuidText(91), "0"}}));
@@ -206,10 +202,10 @@ TEST_F(AccountsDatabaseTest, CreatedRowsCarryTheArguments) {
 TEST_F(AccountsDatabaseTest, CreateLoginForAccountStoresTheLoginAndItsLink) {
     Recorder<vlt::dao::ILogin> logins;
     Recorder<vlt::dao::IAccountLogin> links;
-    m_database->SubscribeLoginEvents(&logins);
-    m_database->SubscribeAccountLoginEvents(&links);
+    m_db->SubscribeLoginEvents(&logins);
+    m_db->SubscribeAccountLoginEvents(&links);
 
-    const auto login = m_database->CreateLoginForAccount("user", G(1), G(20), G(10));
+    const auto login = m_db->CreateLoginForAccount("user", G(1), G(20), G(10));
     EXPECT_EQ(login->GetGuid(), G(10));
     EXPECT_EQ(Rows(*m_memory, "SELECT guid,username FROM logins"),
               (std::vector<std::vector<std::string>>{{GuidText(10), "user"}}));
@@ -219,7 +215,7 @@ TEST_F(AccountsDatabaseTest, CreateLoginForAccountStoresTheLoginAndItsLink) {
     EXPECT_EQ(links.Kinds(), std::vector<EventKind>{EventKind::Added});
 
     // The login stays when its link cannot be made.
-    EXPECT_THROW(m_database->CreateLoginForAccount("other", G(1), G(20), G(11)),
+    EXPECT_THROW(m_db->CreateLoginForAccount("other", G(1), G(20), G(11)),
                  vlt::crypto::sqlite::SQLite3Exception);
     EXPECT_TRUE(Stored(*m_memory, "logins", 11));
 }
@@ -250,7 +246,7 @@ void CheckClientSubscription(const std::function<void(vlt::dao::IEvents<X>*)>& s
 }
 
 TEST_F(AccountsDatabaseTest, ClientSubscriptionsReachTheListOfTheirKind) {
-    AccountsDatabase& db = *m_database;
+    AccountsDatabase& db = *m_db;
     int next = 100;
     CheckClientSubscription<vlt::dao::IWebAccount>(
         [&](auto* s) { db.SubscribeWebAccountEvents(s); }, [&](auto* s) { db.UnsubscribeWebAccountEvents(s); },
@@ -280,14 +276,14 @@ TEST_F(AccountsDatabaseTest, ClientSubscriptionsReachTheListOfTheirKind) {
 TEST_F(AccountsDatabaseTest, ClientSinksHearOnlyCommittedChangesWhileTheCascadesRunAtOnce) {
     Recorder<vlt::dao::IWebAccount> web;
     Recorder<vlt::dao::ILogin> logins;
-    m_database->SubscribeWebAccountEvents(&web);
-    m_database->SubscribeLoginEvents(&logins);
-    m_database->CreateLogin("u", G(10));
-    const auto link = m_database->CreateAccountLogin(G(1), G(10), G(20));
+    m_db->SubscribeWebAccountEvents(&web);
+    m_db->SubscribeLoginEvents(&logins);
+    m_db->CreateLogin("u", G(10));
+    const auto link = m_db->CreateAccountLogin(G(1), G(10), G(20));
     logins.heard.clear();
 
     m_center->BeginDeferring();
-    m_database->CreateWebAccount("w", Guid{}, G(1));
+    m_db->CreateWebAccount("w", Guid{}, G(1));
     link->Delete();                               // the login's only link
     EXPECT_FALSE(Stored(*m_memory, "logins", 10));  // deleted by the cascade at once
     EXPECT_TRUE(web.heard.empty());
@@ -297,7 +293,7 @@ TEST_F(AccountsDatabaseTest, ClientSinksHearOnlyCommittedChangesWhileTheCascades
     EXPECT_EQ(logins.Kinds(), std::vector<EventKind>{EventKind::Deleted});
 
     m_center->BeginDeferring();
-    m_database->CreateWebAccount("w", Guid{}, G(2));
+    m_db->CreateWebAccount("w", Guid{}, G(2));
     m_center->EndDeferring(false);
     EXPECT_EQ(web.heard.size(), 1u);
 }
@@ -306,17 +302,17 @@ TEST_F(AccountsDatabaseTest, ClientSinksHearOnlyCommittedChangesWhileTheCascades
 
 TEST_F(AccountsDatabaseTest, TeardownRemovesTheOwnSinksAndLeavesTheListsWorking) {
     const vlt::dao::EventSource source = m_memory.get();
-    auto* webSink = static_cast<vlt::dao::IEvents<vlt::dao::IWebAccount>*>(m_database.get());
-    auto* appSink = static_cast<vlt::dao::IEvents<vlt::dao::IAppAccount>*>(m_database.get());
-    auto* loginSink = static_cast<vlt::dao::IEvents<vlt::dao::ILogin>*>(m_database.get());
-    auto* linkSink = static_cast<vlt::dao::IEvents<vlt::dao::IAccountLogin>*>(m_database.get());
-    auto* webGroupSink = static_cast<vlt::dao::IEvents<vlt::dao::IWebAccountGroup>*>(m_database.get());
-    auto* appGroupSink = static_cast<vlt::dao::IEvents<vlt::dao::IAppAccountGroup>*>(m_database.get());
+    auto* webSink = static_cast<vlt::dao::IEvents<vlt::dao::IWebAccount>*>(m_db.get());
+    auto* appSink = static_cast<vlt::dao::IEvents<vlt::dao::IAppAccount>*>(m_db.get());
+    auto* loginSink = static_cast<vlt::dao::IEvents<vlt::dao::ILogin>*>(m_db.get());
+    auto* linkSink = static_cast<vlt::dao::IEvents<vlt::dao::IAccountLogin>*>(m_db.get());
+    auto* webGroupSink = static_cast<vlt::dao::IEvents<vlt::dao::IWebAccountGroup>*>(m_db.get());
+    auto* appGroupSink = static_cast<vlt::dao::IEvents<vlt::dao::IAppAccountGroup>*>(m_db.get());
     // While the database lives, its sinks are on the lists (a second equal entry is refused).
     EXPECT_THROW(m_center->List<NotificationCenter::kWebAccounts>()->Subscribe(webSink, source, true),
                  std::logic_error);
 
-    m_database.reset();
+    m_db.reset();
     // The addresses are only compared, never called: each list takes the entry anew.
     m_center->List<NotificationCenter::kWebAccounts>()->Subscribe(webSink, source, true);
     m_center->List<NotificationCenter::kAppAccounts>()->Subscribe(appSink, source, true);
@@ -332,11 +328,11 @@ TEST_F(AccountsDatabaseTest, TeardownRemovesTheOwnSinksAndLeavesTheListsWorking)
     m_center->List<NotificationCenter::kAppAccountGroups>()->UnsubscribeAll(appGroupSink);
 
     // A new database over the same center: its entries post, and only live sinks hear.
-    m_database = MakeDatabase(Connections());
+    m_db = MakeDatabase(Connections());
     Recorder<vlt::dao::IAccountLogin> links;
-    m_database->SubscribeAccountLoginEvents(&links);
-    m_database->CreateLogin("u", G(10));
-    m_database->CreateAccountLogin(G(1), G(10), G(20))->Delete();
+    m_db->SubscribeAccountLoginEvents(&links);
+    m_db->CreateLogin("u", G(10));
+    m_db->CreateAccountLogin(G(1), G(10), G(20))->Delete();
     EXPECT_EQ(links.Kinds(), (std::vector<EventKind>{EventKind::Added, EventKind::Deleted}));
     EXPECT_FALSE(Stored(*m_memory, "logins", 10));  // the new database's cascade
 }
@@ -350,15 +346,15 @@ protected:
     // entries marked deleted are marked synchronized afterwards, to show whether they are
     // touched again.
     void MakeAccountWithDependents() {
-        m_database->CreateWebAccount("one", Guid{}, G(1));
-        m_database->CreateAppAccount("two", Guid{}, G(2));
-        for (int login : {10, 11}) m_database->CreateLogin("u", G(login));
-        m_database->CreateAccountLogin(G(1), G(10), G(20));
-        m_database->CreateAccountLogin(G(1), G(11), G(21));
-        MarkDeletedAndSynchronized(m_database->CreateAccountLogin(G(1), G(10), G(22)));
-        m_database->CreateAccountLogin(G(2), G(10), G(23));
-        m_database->CreateAccountIcon(G(1), 0, G(30));
-        MarkDeletedAndSynchronized(m_database->CreateAccountIcon(G(1), 1, G(31)));
+        m_db->CreateWebAccount("one", Guid{}, G(1));
+        m_db->CreateAppAccount("two", Guid{}, G(2));
+        for (int login : {10, 11}) m_db->CreateLogin("u", G(login));
+        m_db->CreateAccountLogin(G(1), G(10), G(20));
+        m_db->CreateAccountLogin(G(1), G(11), G(21));
+        MarkDeletedAndSynchronized(m_db->CreateAccountLogin(G(1), G(10), G(22)));
+        m_db->CreateAccountLogin(G(2), G(10), G(23));
+        m_db->CreateAccountIcon(G(1), 0, G(30));
+        MarkDeletedAndSynchronized(m_db->CreateAccountIcon(G(1), 1, G(31)));
     }
 
     template <typename Entry>
@@ -368,10 +364,7 @@ protected:
         entry->Flush();
     }
 
-    bool IsSynchronized(int number) {
-        return Rows(*m_memory, "SELECT is_synchronized FROM entries WHERE guid='" + GuidText(number) + "'") ==
-               std::vector<std::vector<std::string>>{{"1"}};
-    }
+    bool IsSynchronized(int number) { return ColumnOf(*m_memory, "entries", "is_synchronized", G(number)) == "1"; }
 
     template <typename Entry>
     static void MarkDeleted(const boost::shared_ptr<Entry>& entry) {
@@ -382,7 +375,7 @@ protected:
 
 TEST_F(CascadeTest, MarkingAnAccountDeletedMarksItsLiveLinksIconsAndOrphanedLogins) {
     MakeAccountWithDependents();
-    MarkDeleted(m_database->GetWebAccount(G(1)));
+    MarkDeleted(m_db->GetWebAccount(G(1)));
 
     for (int entry : {20, 21, 30}) EXPECT_TRUE(IsDeleted(entry)) << entry;
     EXPECT_TRUE(IsDeleted(11));   // its only live link is gone
@@ -396,7 +389,7 @@ TEST_F(CascadeTest, MarkingAnAccountDeletedMarksItsLiveLinksIconsAndOrphanedLogi
 
 TEST_F(CascadeTest, DeletingAnAccountDeletesItsLinksAndLiveIcons) {
     MakeAccountWithDependents();
-    m_database->GetWebAccount(G(1))->Delete();
+    m_db->GetWebAccount(G(1))->Delete();
 
     for (int link : {20, 21, 22}) EXPECT_FALSE(Stored(*m_memory, "accounts_logins", link)) << link;
     EXPECT_FALSE(Stored(*m_memory, "account_icon", 30));
@@ -409,30 +402,30 @@ TEST_F(CascadeTest, DeletingAnAccountDeletesItsLinksAndLiveIcons) {
 }
 
 TEST_F(CascadeTest, DeletingALinkDeletesALoginLeftWithoutLinks) {
-    m_database->CreateLogin("u", G(10));
-    m_database->CreateAccountLogin(G(1), G(10), G(20));
-    m_database->CreateAccountLogin(G(2), G(10), G(21));
-    m_database->GetAccountLogin(G(20))->Delete();
+    m_db->CreateLogin("u", G(10));
+    m_db->CreateAccountLogin(G(1), G(10), G(20));
+    m_db->CreateAccountLogin(G(2), G(10), G(21));
+    m_db->GetAccountLogin(G(20))->Delete();
     EXPECT_TRUE(Stored(*m_memory, "logins", 10));
-    MarkDeleted(m_database->GetAccountLogin(G(21)));  // no live link left: marked deleted,
+    MarkDeleted(m_db->GetAccountLogin(G(21)));  // no live link left: marked deleted,
     EXPECT_TRUE(IsDeleted(10));
     EXPECT_TRUE(Stored(*m_memory, "logins", 10));      // but kept while a link is stored
-    m_database->GetAccountLogin(G(21))->Delete();
+    m_db->GetAccountLogin(G(21))->Delete();
     EXPECT_FALSE(Stored(*m_memory, "logins", 10));
 }
 
 TEST_F(CascadeTest, DeletingTheDefaultLinkMovesTheDefaultToTheFirstRemainingLink) {
-    m_database->CreateWebAccount("a", Guid{}, G(1));
-    m_database->CreateLogin("u", G(10));
-    for (int link : {20, 21, 22}) m_database->CreateAccountLogin(G(1), G(10), G(link));
-    MarkDeleted(m_database->GetAccountLogin(G(20)));
-    auto account = m_database->GetWebAccount(G(1));
+    m_db->CreateWebAccount("a", Guid{}, G(1));
+    m_db->CreateLogin("u", G(10));
+    for (int link : {20, 21, 22}) m_db->CreateAccountLogin(G(1), G(10), G(link));
+    MarkDeleted(m_db->GetAccountLogin(G(20)));
+    auto account = m_db->GetWebAccount(G(1));
     account->SetDefaultLogin(G(21));
     account->Flush();
 
     const auto defaultAfterDeleting = [&](int link) {
-        m_database->GetAccountLogin(G(link))->Delete();
-        return m_database->GetWebAccount(G(1))->GetDefaultLogin();
+        m_db->GetAccountLogin(G(link))->Delete();
+        return m_db->GetWebAccount(G(1))->GetDefaultLogin();
     };
     EXPECT_EQ(defaultAfterDeleting(21), G(20));  // marked deleted, still the first in byte order
     EXPECT_EQ(defaultAfterDeleting(22), G(20));  // not the default: unchanged
@@ -442,13 +435,13 @@ TEST_F(CascadeTest, DeletingTheDefaultLinkMovesTheDefaultToTheFirstRemainingLink
 
 TEST_F(CascadeTest, LoginDeletionReachesItsLinks) {
     MakeAccountWithDependents();
-    MarkDeleted(m_database->GetLogin(G(10)));
+    MarkDeleted(m_db->GetLogin(G(10)));
     EXPECT_TRUE(IsDeleted(20));
     EXPECT_TRUE(IsDeleted(23));
     EXPECT_TRUE(IsSynchronized(22));  // marked before: not touched
     EXPECT_FALSE(IsDeleted(21));
 
-    m_database->GetLogin(G(10))->Delete();
+    m_db->GetLogin(G(10))->Delete();
     for (int link : {20, 22, 23}) EXPECT_FALSE(Stored(*m_memory, "accounts_logins", link)) << link;
     EXPECT_TRUE(Stored(*m_memory, "accounts_logins", 21));
     EXPECT_TRUE(Stored(*m_memory, "accounts", 1));
@@ -461,38 +454,38 @@ class GroupCascadeTest : public CascadeTest {
 protected:
     void SetUp() override {
         CascadeTest::SetUp();
-        m_database->CreateWebAccountGroup(vlt::dao::RootWebAccountGroupGuid(), "top", G(100));
-        m_database->CreateWebAccountGroup(G(100), "middle", G(101));
-        m_database->CreateWebAccountGroup(G(101), "bottom", G(102));
-        m_database->CreateWebAccount("one", G(100), G(1));
-        m_database->CreateWebAccount("two", G(102), G(2));
-        m_database->CreateAppAccount("app", G(100), G(3));
-        m_database->CreateLoginForAccount("u", G(1), G(20), G(10));
+        m_db->CreateWebAccountGroup(vlt::dao::RootWebAccountGroupGuid(), "top", G(100));
+        m_db->CreateWebAccountGroup(G(100), "middle", G(101));
+        m_db->CreateWebAccountGroup(G(101), "bottom", G(102));
+        m_db->CreateWebAccount("one", G(100), G(1));
+        m_db->CreateWebAccount("two", G(102), G(2));
+        m_db->CreateAppAccount("app", G(100), G(3));
+        m_db->CreateLoginForAccount("u", G(1), G(20), G(10));
     }
 };
 
 TEST_F(GroupCascadeTest, MarkingAGroupDeletedMarksItsTree) {
-    MarkDeleted(m_database->GetWebAccountGroup(G(100)));
+    MarkDeleted(m_db->GetWebAccountGroup(G(100)));
     for (int entry : {100, 101, 102, 1, 2, 20, 10}) EXPECT_TRUE(IsDeleted(entry)) << entry;
     EXPECT_FALSE(IsDeleted(3));  // not a web account
-    EXPECT_FALSE(m_database->GetRootWebAccountGroup()->IsDeleted());
+    EXPECT_FALSE(m_db->GetRootWebAccountGroup()->IsDeleted());
 }
 
 TEST_F(GroupCascadeTest, DeletingAGroupDeletesItsTree) {
-    m_database->GetWebAccountGroup(G(100))->Delete();
+    m_db->GetWebAccountGroup(G(100))->Delete();
     for (int entry : {100, 101, 102, 1, 2, 20, 10}) EXPECT_TRUE(EntryRows(*m_memory, entry).empty()) << entry;
     EXPECT_TRUE(Stored(*m_memory, "accounts", 3));
-    EXPECT_TRUE(m_database->GetRootWebAccountGroup());
+    EXPECT_TRUE(m_db->GetRootWebAccountGroup());
 }
 
 TEST_F(CascadeTest, ApplicationAccountGroupsCascadeToApplicationAccounts) {
-    m_database->CreateAppAccountGroup(Guid{}, "top", G(100));
-    m_database->CreateAppAccountGroup(G(100), "sub", G(101));
-    m_database->CreateAppAccount("a", G(101), G(1));
-    MarkDeleted(m_database->GetAppAccountGroup(G(100)));
+    m_db->CreateAppAccountGroup(Guid{}, "top", G(100));
+    m_db->CreateAppAccountGroup(G(100), "sub", G(101));
+    m_db->CreateAppAccount("a", G(101), G(1));
+    MarkDeleted(m_db->GetAppAccountGroup(G(100)));
     EXPECT_TRUE(IsDeleted(101));
     EXPECT_TRUE(IsDeleted(1));
-    m_database->GetAppAccountGroup(G(100))->Delete();
+    m_db->GetAppAccountGroup(G(100))->Delete();
     for (int entry : {100, 101, 1}) EXPECT_TRUE(EntryRows(*m_memory, entry).empty()) << entry;
 }
 
@@ -500,20 +493,20 @@ TEST_F(CascadeTest, DependentsOnTheFileAreCopiedUpAndRemovedInTheWorkingCopy) {
     accounts_test::AddWebSite(*m_file, 2, "x.y", 0);  // the web account in full
     accounts_test::AddLogin(*m_file, 10);
     accounts_test::AddLink(*m_file, 20, 10, 2);
-    m_database->GetWebAccount(G(2))->Delete();
+    m_db->GetWebAccount(G(2))->Delete();
 
     EXPECT_TRUE(EntryRows(*m_memory, 20).empty());
     EXPECT_TRUE(EntryRows(*m_memory, 2).empty());
     EXPECT_TRUE(Stored(*m_file, "accounts_logins", 20));  // the file changes only when the copy is kept
     EXPECT_EQ(m_journal->GetRecords(vlt::dao::Journal::kRemoval, "accounts_logins"), Guids({20}));
     EXPECT_EQ(m_journal->GetRecords(vlt::dao::Journal::kRemoval, "logins"), Guids({10}));
-    EXPECT_TRUE(m_database->GetAccountLoginGuids(false).empty());
-    EXPECT_TRUE(m_database->GetLoginGuids(false).empty());
+    EXPECT_TRUE(m_db->GetAccountLoginGuids(false).empty());
+    EXPECT_TRUE(m_db->GetLoginGuids(false).empty());
     // What the working copy deleted stays deleted there: no lookup brings it back.
-    EXPECT_FALSE(m_database->GetWebAccount(G(2)));
-    EXPECT_FALSE(m_database->GetAccountLogin(G(20)));
-    EXPECT_FALSE(m_database->GetLogin(G(10)));
-    EXPECT_TRUE(m_database->GetWebAccountGuids(false).empty());
+    EXPECT_FALSE(m_db->GetWebAccount(G(2)));
+    EXPECT_FALSE(m_db->GetAccountLogin(G(20)));
+    EXPECT_FALSE(m_db->GetLogin(G(10)));
+    EXPECT_TRUE(m_db->GetWebAccountGuids(false).empty());
 }
 
 TEST_F(CascadeTest, ChangesThroughAnotherWorkingConnectionCauseNoCascadeHere) {
@@ -535,10 +528,10 @@ TEST_F(CascadeTest, ChangesThroughAnotherWorkingConnectionCauseNoCascadeHere) {
 TEST_F(CascadeTest, AFailingLookupEndsTheCascadeAndReachesThePoster) {
     vlt::dao::ConnectionList connections = {m_memory};
     connections.push_back(boost::make_shared<Database>(*m_file));  // gone at once
-    m_database.reset();
-    m_database = MakeDatabase(connections);
+    m_db.reset();
+    m_db = MakeDatabase(connections);
     // The link's login is not in the working connection: looking it up reaches the gone one.
-    const auto link = m_database->CreateAccountLogin(G(1), G(10), G(20));
+    const auto link = m_db->CreateAccountLogin(G(1), G(10), G(20));
     link->SetDeleted(true);
     EXPECT_THROW(link->Flush(), vlt::dao::DaoAccessViolationException);
     EXPECT_TRUE(IsDeleted(20));  // the link's own flush stays done

@@ -19,7 +19,7 @@
 #include "dao/schema_rows.h"
 #include "dao/table_query.h"
 #include "dao/url_parts.h"
-#include "query_test_support.h"
+#include "record_database_test_support.h"
 
 namespace accounts_test {
 
@@ -131,22 +131,14 @@ inline void AddKey(vlt::dao::Database& connection, int number, const std::string
                                                         "value"});
 }
 
-// The accounts database of a working copy: its connection list is the in-memory working
-// connection over the vault file, with a journal.
-class AccountsDatabaseTest : public query_test::VaultPair {
+// The accounts database of a working copy (m_db): its connection list is the in-memory
+// working connection over the vault file, with a journal.
+class AccountsDatabaseTest : public record_test::RecordDatabaseFixture<vlt::dao::AccountsDatabase> {
 protected:
-    void SetUp() override {
-        VaultPair::SetUp();
-        m_database = MakeDatabase(Connections());
+    // Another accounts database over connections, with the same center and journal.
+    boost::shared_ptr<vlt::dao::AccountsDatabase> MakeDatabase(const vlt::dao::ConnectionList& connections) const {
+        return RecordDatabaseFixture::MakeDatabase(connections, m_journal);
     }
-
-    boost::shared_ptr<vlt::dao::AccountsDatabase> MakeDatabase(const vlt::dao::ConnectionList& connections) {
-        return boost::make_shared<vlt::dao::AccountsDatabase>(connections, m_center, m_journal);
-    }
-
-    boost::shared_ptr<vlt::dao::NotificationCenter> m_center = boost::make_shared<vlt::dao::NotificationCenter>();
-    boost::shared_ptr<vlt::dao::Journal> m_journal = boost::make_shared<vlt::dao::Journal>();
-    boost::shared_ptr<vlt::dao::AccountsDatabase> m_database;
 };
 
 }  // namespace accounts_test

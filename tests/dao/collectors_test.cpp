@@ -10,6 +10,7 @@
 #include "dao/collectors.h"
 #include "dao/column_text.h"
 #include "dao/schema_rows.h"
+#include "query_test_support.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ void Feed(Collector& collector, const std::vector<Row>& rows) {
     }
 }
 
-std::vector<Guid> Guids(const std::vector<std::string>& texts) {
-    std::vector<Guid> guids;
-    for (const std::string& text : texts) guids.push_back(StringToGuid(text));
-    return guids;
-}
+using query_test::Guids;
 
 TEST(Collectors, RowRule) {
     struct Case {

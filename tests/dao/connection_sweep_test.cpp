@@ -49,11 +49,7 @@ protected:
     }
 };
 
-std::vector<Guid> Guids(const std::vector<std::string>& texts) {
-    std::vector<Guid> guids;
-    for (const std::string& text : texts) guids.push_back(StringToGuid(text));
-    return guids;
-}
+using query_test::Guids;
 
 TEST_F(ConnectionSweepTest, FirstConnectionDecidesAndCopiedRowsComeFromIt) {
     // The working connection (first) and the file (second).

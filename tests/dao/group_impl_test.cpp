@@ -23,6 +23,7 @@ namespace {
 using namespace vlt::dao;
 using entry_test::Recorder;
 using entry_test::Rows;
+using query_test::Guids;
 using Table = std::vector<std::vector<std::string>>;
 
 using CardGroup = GroupImpl<IGroup, bank_cards::BankCardGroup, bank_cards::BankCard>;
@@ -62,12 +63,6 @@ protected:
     }
     static Table FamilyRows(Database& connection, const std::string& guid) {
         return Rows(connection, "SELECT * FROM bank_cards_groups WHERE guid = '" + guid + "'");
-    }
-
-    static std::vector<Guid> Guids(std::vector<std::string> texts) {
-        std::vector<Guid> guids;
-        for (const std::string& text : texts) guids.push_back(StringToGuid(text));
-        return guids;
     }
 
     boost::shared_ptr<EntrySubscription<IGroup>> m_groups = boost::make_shared<EntrySubscription<IGroup>>();

@@ -115,35 +115,21 @@ const Guid kG = StringToGuid("70000000-0000-4000-8000-000000000007");
 const Guid kH = StringToGuid("90000000-0000-4000-8000-000000000008");
 
 template <typename Family>
-class GroupedEntriesDatabaseTest : public record_test::RecordDatabaseTest {
+class GroupedEntriesDatabaseTest : public record_test::RecordDatabaseFixture<typename Family::Db> {
 protected:
     using Db = typename Family::Db;
 
-    void SetUp() override {
-        RecordDatabaseTest::SetUp();
-        m_db = MakeDatabase(Connections(), m_journal);
+    static std::string Deleted(Database& connection, const Guid& guid) {
+        return GroupedEntriesDatabaseTest::ColumnOf(connection, "entries", "is_deleted", guid);
     }
-
-    boost::shared_ptr<Db> MakeDatabase(const ConnectionList& connections, const boost::shared_ptr<Journal>& journal) {
-        return boost::make_shared<Db>(connections, m_center, journal);
-    }
-
-    std::string Deleted(Database& connection, const Guid& guid) {
-        return entry_test::Rows(connection, "SELECT is_deleted FROM entries WHERE guid='" + GuidToString(guid) + "'")
-            .at(0)
-            .at(0);
-    }
-    std::string Synchronized(Database& connection, const Guid& guid) {
-        return entry_test::Rows(connection,
-                                "SELECT is_synchronized FROM entries WHERE guid='" + GuidToString(guid) + "'")
-            .at(0)
-            .at(0);
+    static std::string Synchronized(Database& connection, const Guid& guid) {
+        return GroupedEntriesDatabaseTest::ColumnOf(connection, "entries", "is_synchronized", guid);
     }
     // The tree below group kA: members kB (marked deleted before) and kC, group kD with member
     // kE and group kF (marked deleted before) with member kG.
     void BuildTree() {
         using F = Family;
-        Db& db = *m_db;
+        Db& db = *this->m_db;
         F::CreateGroup(db, F::Root(), "top", kA);
         MarkDeletedAndSynchronized(F::Create(db, "b", kA, kB));
         F::Create(db, "c", kA, kC);
@@ -152,8 +138,6 @@ protected:
         MarkDeletedAndSynchronized(F::CreateGroup(db, kD, "f", kF));
         F::Create(db, "g", kF, kG);
     }
-
-    boost::shared_ptr<Db> m_db;
 };
 
 using Families = ::testing::Types<Memos, Bookmarks>;

@@ -37,23 +37,11 @@ const Guid kC = StringToGuid("c0000000-0000-4000-8000-000000000003");
 const Guid kD = StringToGuid("0d000000-0000-4000-8000-000000000004");
 const Guid kE = StringToGuid("e0000000-0000-4000-8000-000000000005");
 
-class IdentitiesDatabaseTest : public record_test::RecordDatabaseTest {
+class IdentitiesDatabaseTest : public record_test::RecordDatabaseFixture<IdentitiesDatabase> {
 protected:
-    void SetUp() override {
-        RecordDatabaseTest::SetUp();
-        m_db = MakeDatabase(Connections(), m_journal);
-    }
-
-    boost::shared_ptr<IdentitiesDatabase> MakeDatabase(const ConnectionList& connections,
-                                                       const boost::shared_ptr<Journal>& journal) {
-        return boost::make_shared<IdentitiesDatabase>(connections, m_center, journal);
-    }
-
     std::string EntryColumn(const Guid& guid, const std::string& column) {
         return ColumnOf(*m_memory, "entries", column, guid);
     }
-
-    boost::shared_ptr<IdentitiesDatabase> m_db;
 };
 
 TEST_F(IdentitiesDatabaseTest, ANewIdentityComesWithItsDataSection) {

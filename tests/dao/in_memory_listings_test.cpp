@@ -32,11 +32,7 @@ const std::string kThird = "30000000-0000-4000-8000-000000000003";
 const std::string kFourth = "40000000-0000-4000-8000-000000000004";
 const std::string kFifth = "50000000-0000-4000-8000-000000000005";
 
-std::vector<Guid> Guids(const std::vector<std::string>& texts) {
-    std::vector<Guid> guids;
-    for (const std::string& text : texts) guids.push_back(StringToGuid(text));
-    return guids;
-}
+using query_test::Guids;
 
 class InMemoryListingTest : public query_test::VaultPair {
 protected:

@@ -1,7 +1,8 @@
 #pragma once
 
 // A vault file and an in-memory working connection in front of it, both with the vault's
-// tables, for the tests of the table queries and collectors; and the rows they write.
+// tables, for the tests of the table queries and collectors; the rows they write, and GUIDs
+// from their texts.
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "dao/column_text.h"
 #include "dao/database.h"
 #include "dao/schema_rows.h"
 #include "dao/table_query.h"
@@ -17,6 +19,13 @@
 #include "vault_test_support.h"
 
 namespace query_test {
+
+// The GUIDs of texts, in their order.
+inline std::vector<vlt::dao::Guid> Guids(const std::vector<std::string>& texts) {
+    std::vector<vlt::dao::Guid> guids;
+    for (const std::string& text : texts) guids.push_back(vlt::dao::StringToGuid(text));
+    return guids;
+}
 
 class VaultPair : public ::testing::Test {
 protected:

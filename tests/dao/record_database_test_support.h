@@ -2,7 +2,8 @@
 
 // A record database's setting for tests: an in-memory working copy over the vault file
 // (both with the vault's tables and root groups), a notification center and the working
-// copy's journal; and the reads of stored rows that the tests compare.
+// copy's journal, the record database under test over them; and the reads of stored rows
+// that the tests compare.
 
 #include <string>
 #include <vector>
@@ -44,6 +45,24 @@ protected:
     boost::shared_ptr<vlt::dao::Journal> m_journal = boost::make_shared<vlt::dao::Journal>();
 };
 
+// The same with m_db, a record database of class Db over the working copy's connection list
+// with the fixture's center and journal; MakeDatabase makes more over other lists.
+template <typename Db>
+class RecordDatabaseFixture : public RecordDatabaseTest {
+protected:
+    void SetUp() override {
+        RecordDatabaseTest::SetUp();
+        m_db = MakeDatabase(Connections(), m_journal);
+    }
+
+    boost::shared_ptr<Db> MakeDatabase(const vlt::dao::ConnectionList& connections,
+                                       const boost::shared_ptr<vlt::dao::Journal>& journal) const {
+        return boost::make_shared<Db>(connections, m_center, journal);
+    }
+
+    boost::shared_ptr<Db> m_db;
+};
+
 // Marks entry deleted and flushes it, then marks it synchronized and flushes it again, so
 // that a later change of the entry shows in its synchronization mark.
 template <typename Entry>
@@ -54,10 +73,6 @@ void MarkDeletedAndSynchronized(const Entry& entry) {
     entry->Flush();
 }
 
-inline std::vector<vlt::dao::Guid> Guids(const std::vector<std::string>& texts) {
-    std::vector<vlt::dao::Guid> guids;
-    for (const std::string& text : texts) guids.push_back(vlt::dao::StringToGuid(text));
-    return guids;
-}
+using query_test::Guids;
 
 }  // namespace record_test

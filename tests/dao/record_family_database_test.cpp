@@ -22,7 +22,7 @@
 #include "dao/journal.h"
 #include "dao/notification_center.h"
 #include "entry_test_support.h"
-#include "query_test_support.h"
+#include "record_database_test_support.h"
 #include "statement_trace.h"
 
 namespace {
@@ -155,15 +155,14 @@ std::vector<Guid> Guids(std::vector<std::string> texts) {
 }
 
 template <typename F>
-class RecordFamilyTest : public query_test::VaultPair {
+class RecordFamilyTest : public record_test::RecordDatabaseFixture<typename F::Database> {
 protected:
     using Database = typename F::Database;
     using Entry = typename F::Entry;
 
     void SetUp() override {
-        query_test::VaultPair::SetUp();
-        m_db = boost::make_shared<Database>(Connections(), m_center, m_journal);
-        m_fileDb = boost::make_shared<Database>(ConnectionList{m_file}, m_center, nullptr);
+        record_test::RecordDatabaseFixture<Database>::SetUp();
+        m_fileDb = this->MakeDatabase(ConnectionList{this->m_file}, nullptr);
     }
 
     Guid Root() const { return G(F::kRoot); }
@@ -171,15 +170,11 @@ protected:
     Table Select(vlt::dao::Database& connection, const std::string& sql) { return Rows(connection, F::Sql(sql)); }
 
     // is_deleted of the entries row of guid on connection; "" when there is none.
-    std::string DeletedMark(vlt::dao::Database& connection, const std::string& guid) {
-        const Table rows = Rows(connection, "SELECT is_deleted FROM entries WHERE guid='" + guid + "'");
-        return rows.empty() ? "" : rows[0][0];
+    static std::string DeletedMark(vlt::dao::Database& connection, const std::string& guid) {
+        return RecordFamilyTest::ColumnOf(connection, "entries", "is_deleted", G(guid));
     }
 
-    boost::shared_ptr<NotificationCenter> m_center = boost::make_shared<NotificationCenter>();
-    boost::shared_ptr<Journal> m_journal = boost::make_shared<Journal>();
-    // Over the working connection and the file, with the journal.
-    boost::shared_ptr<Database> m_db;
+    // m_db: over the working connection and the file, with the journal.
     // Over the file alone, as the vault file's data-access object has it.
     boost::shared_ptr<Database> m_fileDb;
 };
