@@ -7,33 +7,9 @@
 #include <string>
 
 #include "dao/url_parts.h"
+#include "url_parts_literal_page.h"
 
 namespace {
-
-// The page rules replayed literally (each dot-segment pass replaces its leftmost occurrence
-// and searches again); quadratic, so only for short texts.
-std::string LiteralPage(const std::string& url) {
-  std::size_t start = url.find("://");
-  start = start == std::string::npos ? 0 : start + 3;
-  if (url.size() >= start + 4) {
-    std::string www = url.substr(start, 4);
-    for (char& c : www) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (www == "www.") start += 4;
-  }
-  std::size_t end = url.size();
-  if (!url.empty() && url.back() == '/') --end;
-  std::string text = end > start ? url.substr(start, end - start) : std::string();
-  std::size_t from = text.find("://");
-  from = from == std::string::npos ? 0 : from + 3;
-  const std::size_t p = text.find('/', from);
-  if (p == std::string::npos) return text;
-  for (std::size_t r; (r = text.find("/./", p)) != std::string::npos;) text.replace(r, 3, "/");
-  for (std::size_t r; (r = text.find("/../", p)) != std::string::npos;) {
-    const std::size_t s = r > p ? text.rfind('/', r - 1) : r;
-    text.replace(s, r + 4 - s, "/");
-  }
-  return text;
-}
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -64,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i > 0 && !levels[i]->empty() && (levels[i - 1]->empty() || !EndsWith(*levels[i], *levels[i - 1])))
       __builtin_trap();
   }
-  if (size <= 512 && parts.page != LiteralPage(url)) __builtin_trap();
+  if (size <= 512 && parts.page != url_parts_test::LiteralPage(url)) __builtin_trap();
   return 0;
 }
