@@ -159,8 +159,9 @@ class Shapes : public IShapes, public IArea {
     return result;
   }
   result_t Scale(std::int32_t factor, Point& point) override {
-    point.x *= factor;
-    point.y *= factor;
+    // Wrapping products: the fuzz targets send any factor and any point.
+    point.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.x) * static_cast<std::uint32_t>(factor));
+    point.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.y) * static_cast<std::uint32_t>(factor));
     point.label.append(u"!", 1);
     return result;
   }
