@@ -73,9 +73,8 @@ extern const ArgumentTypeRecord kCharRange;
 
 // The record of a value passed by reference. Specialise for further types; the generic
 // form covers 32-bit integers and enumerations, bool, the framework strings, GUIDs and
-// framework vectors of UTF-16 strings, of described structures, of bytes and of chars.
-// (A vector of GUIDs would be {15, 0xe000, 16, helper}, but the binary serializer does not
-// walk vectors of fixed-size byte arrays, so it has no record here.)
+// framework vectors of UTF-16 strings, of GUIDs, of described structures, of bytes and
+// of chars.
 template <class T, class = void>
 struct argument_type_traits {
   static_assert(sizeof(T) == 0, "no argument record for this type");
@@ -114,6 +113,8 @@ struct argument_type_traits<types::vector_t<E, A>> {
       return ArgumentTypeRecord{sertype::kString16, argflag::kVectorByReference, 16, helper};
     else if constexpr (std::is_same_v<E, std::uint8_t>)
       return ArgumentTypeRecord{sertype::kByte, argflag::kVectorByReference, 16, helper};
+    else if constexpr (std::is_same_v<E, guid_t>)
+      return ArgumentTypeRecord{sertype::kByte, argflag::kGuidVector, 16, helper};
     else if constexpr (std::is_same_v<E, char>)
       return ArgumentTypeRecord{sertype::kSInt8, argflag::kVectorByReference, 16, helper};
     else if constexpr (ser_described<E>)

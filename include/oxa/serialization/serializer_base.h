@@ -74,6 +74,11 @@ inline std::uint32_t VectorElementKind(const SerFieldDescriptor* field) noexcept
   return ((field->EffectiveFlags() & serflag::kStructMask) & ~serflag::kBaseStruct) >> 16;
 }
 
+// Whether effective flags describe a vector whose elements are fixed byte arrays.
+inline bool IsFixedArrayVector(std::uint32_t effectiveFlags) noexcept {
+  return (effectiveFlags & (serflag::kVector | serflag::kFixedArray)) == (serflag::kVector | serflag::kFixedArray);
+}
+
 // A field record with its flags changed, and the extended information it then refers to.
 struct FieldRecordCopy {
   SerFieldDescriptor record;

@@ -613,10 +613,14 @@ std::uint32_t ElementSize(const SerVectorHelper* helper) {
 }
 
 // The field record that stands for one element of a vector field: the field without its
-// vector and fixed-array flags, sized as one element, without a field serializer.
+// vector and fixed-array flags, sized as one element, without a field serializer. The
+// elements of a vector of fixed byte arrays keep their fixed-array flag.
 struct ElementRecord : FieldRecordCopy {
   ElementRecord(const SerFieldDescriptor* field, const SerVectorHelper* helper)
-      : FieldRecordCopy(*field, serflag::kVector | serflag::kFixedArray, ElementSize(helper)) {
+      : FieldRecordCopy(*field,
+                        IsFixedArrayVector(field->EffectiveFlags()) ? serflag::kVector
+                                                                    : serflag::kVector | serflag::kFixedArray,
+                        ElementSize(helper)) {
     record.serializer = nullptr;
   }
 };

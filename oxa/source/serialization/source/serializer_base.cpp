@@ -266,7 +266,10 @@ namespace {
 
 // Whether step 3 of the walk treats the field as a vector.
 bool TreatAsVector(const SerFieldDescriptor* field, std::uint32_t eff, bool customDeclined) noexcept {
-  if (!(eff & (serflag::kVector | serflag::kFixedArray)) || field->type == sertype::kByte) return false;
+  if (!(eff & (serflag::kVector | serflag::kFixedArray))) return false;
+  // Vectors of bytes are byte strings, but a vector of fixed byte arrays (GUIDs) is
+  // walked element by element.
+  if (field->type == sertype::kByte && !IsFixedArrayVector(eff)) return false;
   if (customDeclined && (field->flags & (serflag::kTypeInfo | serflag::kVector)) == (serflag::kTypeInfo | serflag::kVector) &&
       (field->flags & serflag::kLow12Mask) != serflag::kOptionalCode)
     return false;
