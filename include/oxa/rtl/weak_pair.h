@@ -16,7 +16,9 @@
 //
 // The master class T may hide some of its listed facets for a time: with a member
 // `bool HidesFacet(iid_t) const noexcept`, an id it hides is answered with null and
-// 0x80000001.
+// 0x80000001. It may also answer some ids with another object: with a member
+// `bool QueryOther(iid_t, void**, result_t*) noexcept` that returns true when it has
+// answered (its result in the third argument), the list is not asked.
 #pragma once
 
 #include <atomic>
@@ -152,6 +154,10 @@ class WeakPairMaster final : public detail::ObjectModuleAutoLock, public T {
 
   result_t QueryInterface(iid_t iid, void** out) noexcept override {
     if (!out) return eInvalidArgument;
+    if constexpr (requires(T& t, void** o, result_t* r) { t.QueryOther(iid, o, r); }) {
+      result_t answered = sOk;
+      if (static_cast<T*>(this)->QueryOther(iid, out, &answered)) return answered;
+    }
     void* facet = detail::find_facet(static_cast<T*>(this), iid);
     if constexpr (requires(const T& t) { t.HidesFacet(iid); }) {
       if (facet && static_cast<const T*>(this)->HidesFacet(iid)) facet = nullptr;

@@ -58,8 +58,16 @@ class Master : public IMaster, public IExtra, public oxa::ObjectRootEx<oxa::Allo
   int Value() override { return 7; }
   int Extra() override { return 8; }
   bool HidesFacet(oxa::iid_t iid) const noexcept { return iid == IExtra::kIid && hideExtra; }
+  // Answers ISlave with another object (or refuses it while there is none).
+  bool QueryOther(oxa::iid_t iid, void** out, oxa::result_t* result) noexcept {
+    if (iid != ISlave::kIid) return false;
+    *out = nullptr;
+    *result = other ? other->QueryInterface(iid, out) : oxa::eNotFound;
+    return true;
+  }
 
   bool hideExtra = false;
+  oxa::IObject* other = nullptr;
 };
 using MasterObject = oxa::WeakPairMaster<Master, SlaveObject, oxa::LocatorObjectFactory>;
 
@@ -146,6 +154,32 @@ TEST_F(WeakPairTest, QueriesGoThroughThePairCountAndHiddenFacetsAreRefused) {
   master->Release();
   slave->Release();
   EXPECT_EQ(g_mastersDestroyed.load(), 1);
+  EXPECT_EQ(g_slavesDestroyed.load(), 1);
+}
+
+TEST_F(WeakPairTest, IdsTheMasterAnswersWithAnotherObjectBypassTheListAndThePairCount) {
+  SlaveObject* slave = nullptr;
+  MasterObject* master = nullptr;
+  MakePair(&slave, &master);
+
+  void* out = &allocator;
+  EXPECT_EQ(master->QueryInterface(ISlave::kIid, &out), oxa::eNotFound);
+  EXPECT_EQ(out, nullptr);
+
+  master->other = static_cast<ISlave*>(slave);
+  ASSERT_EQ(master->QueryInterface(ISlave::kIid, &out), oxa::sOk);
+  EXPECT_EQ(out, static_cast<void*>(static_cast<ISlave*>(slave)));
+  EXPECT_EQ(slave->PairCount(), 1);  // the master was not counted
+  EXPECT_EQ(slave->Release(), 2u);   // the slave's own count was
+  EXPECT_EQ(master->QueryInterface(ISlave::kIid, nullptr), oxa::eInvalidArgument);
+  // Other ids still come from the list.
+  oxa::objptr_t<IMaster> primary;
+  ASSERT_EQ(master->QueryInterface(IMaster::kIid, primary.receive()), oxa::sOk);
+  EXPECT_EQ(primary->Value(), 7);
+  primary = nullptr;
+
+  master->Release();
+  slave->Release();
   EXPECT_EQ(g_slavesDestroyed.load(), 1);
 }
 
