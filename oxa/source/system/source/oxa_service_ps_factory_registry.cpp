@@ -1,20 +1,6 @@
 #include "oxa_service_ps_factory_registry.h"
 
-#include <array>
-
-namespace {
-
-struct CreatorRow {
-  oxa::iid_t iid;
-  oxa::PSFactoryCreator creator;
-};
-
-// The creators of the factories of this module's remotable interfaces, in registration
-// order. The proxies and stubs themselves are built by the remoting layer; until they
-// exist the table is empty.
-constexpr std::array<CreatorRow, 0> kCreators{};
-
-}  // namespace
+#include "oxa/remoting/core_ps_factories.h"
 
 OxaServicePSFactoryRegistry::OxaServicePSFactoryRegistry(oxa::IServiceLocator* locator)
     : PSFactoryRegistryBase(locator) {}
@@ -22,7 +8,8 @@ OxaServicePSFactoryRegistry::OxaServicePSFactoryRegistry(oxa::IServiceLocator* l
 oxa::result_t OxaServicePSFactoryRegistry::FinishConstruction() {
   oxa::result_t r = InitLock();
   if (r < 0) return r;
-  for (const CreatorRow& row : kCreators) {
+  // The factories of this module's remotable interfaces, made on first use.
+  for (const oxa::remoting::PSFactoryCreatorEntry& row : oxa::remoting::kCoreServicePSFactoryCreators) {
     r = RegisterCreator(row.iid, row.creator);
     if (r < 0) return r;
   }
