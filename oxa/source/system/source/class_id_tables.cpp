@@ -8,6 +8,7 @@
 #include "oxa/ithread_manager.h"
 #include "oxa/ithread_pool.h"
 #include "oxa/ithread_shared_context_provider.h"
+#include "oxa/remoting/remoting_class_tables.h"
 #include "oxa/itimer.h"
 #include "oxa/rtl/object.h"
 #include "oxa/serialization/serialization_class_factories.h"
@@ -110,9 +111,16 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
 }
 
 result_t GetRemotingObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
-  if (clsid != kClsidOxaServicePSFactoryRegistry) return NotServed(out);
-  return MakeFactory<OxaServicePSFactoryRegistry, Object<OxaServicePSFactoryRegistry, LocatorObjectFactory>>(
-      locator, out);
+  if (clsid == kClsidOxaServicePSFactoryRegistry)
+    return MakeFactory<OxaServicePSFactoryRegistry, Object<OxaServicePSFactoryRegistry, LocatorObjectFactory>>(
+        locator, out);
+  // The remoting classes and the remoting descriptors object: the service manager creates
+  // them by the class ids of its configuration through this module's export.
+  for (ClassIdTable table : {remoting::GetObjectFactory, remoting::GetMetaInfoObjectFactory}) {
+    const result_t r = table(locator, clsid, out);
+    if (r != eNotImplemented) return r;
+  }
+  return NotServed(out);
 }
 
 result_t GetRootLocatorObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {

@@ -367,8 +367,8 @@ TEST(RootServiceLocatorParent, EveryFailingAllocationFailsCreationCleanly) {
 TEST(ModuleClassIdTables, UnknownIdsFactoriesAndTheirCounting) {
   const std::int32_t baseline = detail::ModuleObjectCount();
   IObjectFactory* out = reinterpret_cast<IObjectFactory*>(&out);
-  // 0x7642a319 is a remoting descriptor provider that the module never serves.
-  for (clsid_t unknown : {0u, 0x12345678u, 0x7642a319u}) {
+  // Ids of none of the module's tables (the remoting descriptors' 0x7642a319 is served).
+  for (clsid_t unknown : {0u, 0x12345678u, 0x7642a318u}) {
     out = reinterpret_cast<IObjectFactory*>(&out);
     EXPECT_EQ(services::GetModuleObjectFactory(nullptr, unknown, &out), eNotImplemented);
     EXPECT_EQ(out, nullptr);
@@ -396,13 +396,15 @@ TEST(ModuleClassIdTables, UnknownIdsFactoriesAndTheirCounting) {
   EXPECT_EQ(t1.get(), t2.get());
 
   // Every class id of the module's published table, in the order the tables are asked:
-  // serialization, core services, remoting, the root locator.
+  // serialization, core services, remoting (proxy/stub table, classes, descriptors), the
+  // root locator.
   constexpr clsid_t kServed[] = {
       0x0d08a85cu, 0x3138f78du, 0x51efb850u, 0x624d978fu, 0x6332d8fdu, 0x66053a85u, 0x79131e29u,
       0x7bbedf0du, 0xa5fd79b7u, 0x81ac2edfu, 0x1b494082u, 0x0bd71eb0u, 0x002849bcu, 0x16fafd30u,
       0x3d3c6b28u, 0x45d26b24u, 0x4887d3f5u, 0x50346620u, 0x50bcfefbu, 0x525425f5u, 0x59e90960u,
       0x88130f32u, 0x9ec3658au, 0xa762e747u, 0xb493890bu, 0xc916b7e2u, 0xca52fe06u, 0xcfc85774u,
-      0xd175b2a3u, 0xd7f83506u, 0xe7e1f030u, 0xe8a0f48bu, 0x2839fb5eu, 0x27c14243u};
+      0xd175b2a3u, 0xd7f83506u, 0xe7e1f030u, 0xe8a0f48bu, 0x2839fb5eu, 0xf848df32u, 0xfcf2d866u, 0xe082e34fu,
+      0xc9bde4c7u, 0xcf544f63u, 0xe6826d25u, 0x7642a319u, 0x27c14243u};
   for (clsid_t served : kServed) {
     objptr_t<IObjectFactory> f;
     EXPECT_EQ(services::GetModuleObjectFactory(nullptr, served, f.receive_typed()), sOk) << std::hex << served;

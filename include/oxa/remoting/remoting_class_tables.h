@@ -1,0 +1,20 @@
+// The class-id tables of the remoting layer: each makes the class factory of a class id
+// it serves (queried for IObjectFactory) and answers 0x80000043 with a null out for any
+// other id.
+#pragma once
+
+#include "oxa/iobject_factory.h"
+#include "oxa/iservice_locator.h"
+
+namespace oxa::remoting {
+
+inline constexpr clsid_t kClsidOxaRemoteMetaInfoDescriptors = 0x7642a319u;
+
+// The remoting classes: connection, stub registry factory, stand-alone proxy/stub
+// factory registry and the three transport providers.
+result_t GetObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) noexcept;
+
+// The descriptors object of the remoting settings structures (0x7642a319).
+result_t GetMetaInfoObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) noexcept;
+
+}  // namespace oxa::remoting
