@@ -25,6 +25,7 @@
 namespace account_test {
 
 using vlt::dao::NotificationCenter;
+using entry_test::RowsOf;
 
 // GUID texts of the tests (lower case, as stored).
 inline const std::string kGuidA = "11111111-2222-4333-8444-555555555555";
@@ -52,12 +53,6 @@ protected:
     // The connection list of the file connection alone: what a data-access object without a
     // working copy sees.
     vlt::dao::ConnectionList FileOnly() const { return {m_file}; }
-
-    // Rows of a table for one GUID text, every column as text.
-    std::vector<std::vector<std::string>> RowsOf(vlt::dao::Database& connection, const std::string& table,
-                                                 const std::string& guid) {
-        return entry_test::Rows(connection, "SELECT * FROM " + table + " WHERE guid='" + guid + "'");
-    }
 
     NotificationCenter m_center;
     boost::shared_ptr<vlt::dao::Journal> m_journal;

@@ -10,8 +10,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "dao/column_text.h"
 #include "dao/entry_impl.h"
 #include "dao/ievents.h"
+#include "dao/sql_builders.h"
 #include "dao/subscription.h"
 
 namespace entry_test {
@@ -74,6 +76,17 @@ inline std::vector<std::vector<std::string>> Rows(sqlite3_wrapper::SQLite3& conn
         rows.push_back(row);
     }
     return rows;
+}
+
+// Every row of table whose guid column holds guid (a text, or a GUID in its text form), each
+// column as text.
+inline std::vector<std::vector<std::string>> RowsOf(sqlite3_wrapper::SQLite3& connection, const std::string& table,
+                                                    const std::string& guid) {
+    return Rows(connection, "SELECT * FROM " + table + " WHERE guid='" + dao_details::EscapeQuotes(guid) + "'");
+}
+inline std::vector<std::vector<std::string>> RowsOf(sqlite3_wrapper::SQLite3& connection, const std::string& table,
+                                                    const vlt::dao::Guid& guid) {
+    return RowsOf(connection, table, vlt::dao::GuidToString(guid));
 }
 
 }  // namespace entry_test

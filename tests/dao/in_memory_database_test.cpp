@@ -55,6 +55,7 @@ using vlt::dao::IInMemoryDao;
 using vlt::dao::InMemoryDatabaseImpl;
 using vlt::dao::Journal;
 using vlt::dao::NotificationCenter;
+using entry_test::RowsOf;
 using vlt::dao::StringToGuid;
 using Table = std::vector<std::vector<std::string>>;
 // Every table of a database with its rows, sorted.
@@ -88,10 +89,6 @@ Dump DumpAll(Database& connection) {
         dump[table] = rows;
     }
     return dump;
-}
-
-Table RowsOf(Database& connection, const std::string& table, const Guid& guid) {
-    return entry_test::Rows(connection, "SELECT * FROM " + table + " WHERE guid='" + GuidToString(guid) + "'");
 }
 
 template <typename T>

@@ -33,13 +33,13 @@
 namespace {
 
 using boost::shared_ptr;
+using entry_test::RowsOf;
 using vlt::dao::Database;
 using vlt::dao::Guid;
 using vlt::dao::GuidToString;
 using vlt::dao::InMemoryDatabaseImpl;
 using vlt::dao::NotificationCenter;
 using vlt::dao::StringToGuid;
-using Table = std::vector<std::vector<std::string>>;
 
 struct WebAccountKind {
     using Impl = vlt::dao::WebAccountImpl;
@@ -83,10 +83,6 @@ protected:
                                         m_copy->GetJournal());
     }
 
-    static Table RowsOf(Database& connection, const std::string& table, const Guid& guid) {
-        return entry_test::Rows(connection, "SELECT * FROM " + table + " WHERE guid='" + GuidToString(guid) + "'");
-    }
-
     // Whether every statement is a SELECT.
     static bool OnlyReads(const std::vector<std::string>& statements) {
         return std::all_of(statements.begin(), statements.end(),
@@ -110,8 +106,8 @@ TYPED_TEST(LoadFromConnectionsTest, ARowOnlyTheFileHoldsIsBroughtInOnce) {
     using Impl = typename TestFixture::Impl;
     const Guid& guid = this->kStored;
     for (const std::string& table : TypeParam::Tables()) {
-        ASSERT_EQ(this->RowsOf(*this->m_file, table, guid).size(), 1u) << table;
-        ASSERT_TRUE(this->RowsOf(*this->m_memory, table, guid).empty()) << table;
+        ASSERT_EQ(RowsOf(*this->m_file, table, guid).size(), 1u) << table;
+        ASSERT_TRUE(RowsOf(*this->m_memory, table, guid).empty()) << table;
     }
 
     // (The new working copy brought in the root groups from the file.)
@@ -123,7 +119,7 @@ TYPED_TEST(LoadFromConnectionsTest, ARowOnlyTheFileHoldsIsBroughtInOnce) {
     EXPECT_EQ(entry->GetGuid(), guid);
     copied.insert(GuidToString(guid));
     for (const std::string& table : TypeParam::Tables()) {
-        EXPECT_EQ(this->RowsOf(*this->m_memory, table, guid), this->RowsOf(*this->m_file, table, guid)) << table;
+        EXPECT_EQ(RowsOf(*this->m_memory, table, guid), RowsOf(*this->m_file, table, guid)) << table;
     }
     EXPECT_EQ(this->m_copy->GetJournal()->GetCopiedGuids(), copied);
 
@@ -137,7 +133,7 @@ TYPED_TEST(LoadFromConnectionsTest, ARowOnlyTheFileHoldsIsBroughtInOnce) {
     EXPECT_TRUE(this->OnlyReads(memoryTrace.Statements()));
     EXPECT_TRUE(fileTrace.Statements().empty());
     for (const std::string& table : TypeParam::Tables()) {
-        EXPECT_EQ(this->RowsOf(*this->m_memory, table, guid).size(), 1u) << table;
+        EXPECT_EQ(RowsOf(*this->m_memory, table, guid).size(), 1u) << table;
     }
     EXPECT_EQ(this->m_copy->GetJournal()->GetCopiedGuids(), copied);
 }
@@ -182,7 +178,7 @@ TYPED_TEST(LoadFromConnectionsTest, OnceTheWorkingCopyIsGoneItsEntriesAndListAre
     expectAccessViolation("GetKeyValues", [&] { entry->GetKeyValues(); });
     expectAccessViolation("LockConnection", [&] { Database::LockConnection(connections); });
     // The file is still there for its own data-access object.
-    EXPECT_EQ(this->RowsOf(*this->m_file, "entries", this->kStored).size(), 1u);
+    EXPECT_EQ(RowsOf(*this->m_file, "entries", this->kStored).size(), 1u);
 }
 
 }  // namespace

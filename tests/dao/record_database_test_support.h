@@ -27,8 +27,7 @@ class RecordDatabaseTest : public query_test::VaultPair {
 protected:
     // The rows of table whose guid is guid, every column, as text.
     static Table RowsOf(vlt::dao::Database& connection, const std::string& table, const vlt::dao::Guid& guid) {
-        return entry_test::Rows(connection,
-                                "SELECT * FROM " + table + " WHERE guid='" + vlt::dao::GuidToString(guid) + "'");
+        return entry_test::RowsOf(connection, table, guid);
     }
     // One column of the row of table whose guid is guid ("" when there is none).
     static std::string ColumnOf(vlt::dao::Database& connection, const std::string& table, const std::string& column,
