@@ -111,16 +111,9 @@ result_t GetCoreServicesObjectFactory(IServiceLocator* locator, clsid_t clsid, I
 }
 
 result_t GetRemotingObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
-  if (clsid == kClsidOxaServicePSFactoryRegistry)
-    return MakeFactory<OxaServicePSFactoryRegistry, Object<OxaServicePSFactoryRegistry, LocatorObjectFactory>>(
-        locator, out);
-  // The remoting classes and the remoting descriptors object: the service manager creates
-  // them by the class ids of its configuration through this module's export.
-  for (ClassIdTable table : {remoting::GetObjectFactory, remoting::GetMetaInfoObjectFactory}) {
-    const result_t r = table(locator, clsid, out);
-    if (r != eNotImplemented) return r;
-  }
-  return NotServed(out);
+  if (clsid != kClsidOxaServicePSFactoryRegistry) return NotServed(out);
+  return MakeFactory<OxaServicePSFactoryRegistry, Object<OxaServicePSFactoryRegistry, LocatorObjectFactory>>(
+      locator, out);
 }
 
 result_t GetRootLocatorObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
@@ -131,8 +124,12 @@ result_t GetRootLocatorObjectFactory(IServiceLocator* locator, clsid_t clsid, IO
 
 result_t GetModuleObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) {
   if (!out) return eInvalidArgument;
-  for (ClassIdTable table : {GetSerializationObjectFactory, GetCoreServicesObjectFactory,
-                             GetRemotingObjectFactory, GetRootLocatorObjectFactory}) {
+  // The remoting classes and the remoting descriptors object follow the proxy/stub table,
+  // so that the service manager can create them by the class ids of its configuration.
+  for (ClassIdTable table : {GetSerializationObjectFactory, GetCoreServicesObjectFactory, GetRemotingObjectFactory,
+                             static_cast<ClassIdTable>(remoting::GetObjectFactory),
+                             static_cast<ClassIdTable>(remoting::GetMetaInfoObjectFactory),
+                             GetRootLocatorObjectFactory}) {
     const result_t r = table(locator, clsid, out);
     if (r != eNotImplemented) return r;
   }
