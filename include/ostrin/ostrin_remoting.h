@@ -2,8 +2,9 @@
 // ps::IProxySettingsProvider and network_services::mailer::IMailer: their method numbers,
 // the argument pack of each call, the field tables that describe what each side of a call
 // sends and receives, and the call objects through which a stub invokes the served
-// object. The proxies and stubs that use them are made by the remoting layer; the module's
-// proxy/stub registry (class id below) offers their factories.
+// object. The proxies and stubs (key_value_storage/module/source/ostrin_proxies.h) build
+// the same tables from their parameter tags; the module's proxy/stub registry (class id
+// below) offers their factories.
 //
 // Argument tables: one entry per argument position, in the pack's order, each entry naming
 // no field (empty name). A position that carries nothing in a direction has the type code
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 #include "network_services/mailer/imailer.h"
+#include "oxa/remoting/argument_records.h"
 #include "oxa/rtl/iobject.h"
 #include "oxa/rtl/ser_obj_descriptor.h"
 #include "oxa/rtl/string.h"
@@ -31,13 +33,13 @@ inline constexpr std::uint16_t kGetProxySettings = 0;
 inline constexpr std::uint16_t kGetProxyAuthentication = 1;
 inline constexpr std::uint16_t kSendMail = 0;
 
-// Flags of argument entries: a value reached through the pack's pointer, a described
-// structure by pointer on the proxy side and on the stub side, a vector of described
-// structures by pointer.
-inline constexpr std::uint32_t kArgByPointer = 0x10;
-inline constexpr std::uint32_t kArgStructProxy = 0x20000;
-inline constexpr std::uint32_t kArgStructStub = 0x28000;
-inline constexpr std::uint32_t kArgStructVector = 0x1a000;
+// Flags of argument entries (the framework's argument record flags): a value reached
+// through the pack's pointer, a described structure by pointer on the proxy side and on
+// the stub side, a vector of described structures by pointer.
+inline constexpr std::uint32_t kArgByPointer = oxa::remoting::argflag::kByReference;
+inline constexpr std::uint32_t kArgStructProxy = oxa::remoting::argflag::kTypedPointer;
+inline constexpr std::uint32_t kArgStructStub = oxa::remoting::argflag::kStructureHolder;
+inline constexpr std::uint32_t kArgStructVector = oxa::remoting::argflag::kStructureVector;
 
 struct GetProxySettingsArgs {
   oxa::result_t* result;

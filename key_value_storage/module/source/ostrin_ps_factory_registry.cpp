@@ -1,26 +1,10 @@
 #include "ostrin_ps_factory_registry.h"
 
-#include "network_services/mailer/imailer.h"
-#include "ps/iproxy_settings_provider.h"
+#include "ostrin_proxies.h"
 
 namespace ostrin {
 
 namespace {
-
-// The proxy/stub factory of an interface pairs its proxy creator with its stub creator
-// (argument tables and call objects in ostrin/ostrin_remoting.h). The proxy and stub
-// classes are built on the remoting layer's proxy and stub bases; until that layer is
-// part of the system an entry's factory cannot be made, and asking for it answers
-// 0x80000043.
-oxa::result_t CreateMailerPSFactory(oxa::IServiceLocator*, oxa::IPSFactory** out) {
-  if (out) *out = nullptr;
-  return oxa::eNotImplemented;
-}
-
-oxa::result_t CreateProxySettingsProviderPSFactory(oxa::IServiceLocator*, oxa::IPSFactory** out) {
-  if (out) *out = nullptr;
-  return oxa::eNotImplemented;
-}
 
 struct CreatorRow {
   oxa::iid_t iid;
@@ -28,8 +12,8 @@ struct CreatorRow {
 };
 
 constexpr CreatorRow kCreators[] = {
-    {oxa::iid_of<network_services::mailer::IMailer>, CreateMailerPSFactory},
-    {oxa::iid_of<ps::IProxySettingsProvider>, CreateProxySettingsProviderPSFactory},
+    {oxa::iid_of<network_services::mailer::IMailer>, &oxa::remoting::CreatePSFactoryFor<kMailerPSTable>},
+    {oxa::iid_of<ps::IProxySettingsProvider>, &oxa::remoting::CreatePSFactoryFor<kProxySettingsProviderPSTable>},
 };
 
 }  // namespace

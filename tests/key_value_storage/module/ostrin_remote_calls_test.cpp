@@ -195,10 +195,16 @@ TEST(OstrinRemoteCalls, RegistryHoldsTheTwoInterfacesInOrder) {
   ASSERT_EQ(registry->GetFactoryIds(ids), oxa::sOk);
   EXPECT_EQ(std::vector<std::uint32_t>(ids.begin(), ids.end()), (std::vector<std::uint32_t>{0x5488d38a, 0xdd4c14c3}));
 
-  // The proxies and stubs need the remoting layer: until it exists no factory is made.
+  // Each entry's factory is made on first use and kept.
   oxa::IPSFactory* ps = nullptr;
-  EXPECT_EQ(registry->GetFactory(0xdd4c14c3, &ps), oxa::eNotImplemented);
-  EXPECT_EQ(ps, nullptr);
+  for (std::uint32_t iid : {0x5488d38au, 0xdd4c14c3u}) {
+    oxa::objptr_t<oxa::IPSFactory> first;
+    oxa::objptr_t<oxa::IPSFactory> second;
+    EXPECT_EQ(registry->GetFactory(iid, first.receive_typed()), oxa::sOk) << std::hex << iid;
+    EXPECT_EQ(registry->GetFactory(iid, second.receive_typed()), oxa::sOk);
+    EXPECT_NE(first.get(), nullptr);
+    EXPECT_EQ(first.get(), second.get());
+  }
   EXPECT_EQ(registry->GetFactory(0x12345678, &ps), oxa::eNotFound);
   // A second registration of a served id is refused.
   EXPECT_EQ(registry->RegisterFactory(0x5488d38a, nullptr), oxa::result_t(0x8000004du));
