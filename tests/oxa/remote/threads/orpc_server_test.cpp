@@ -7,8 +7,15 @@
 #include "orpc_server.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -313,6 +320,44 @@ TEST_F(OrpcServerTest, ABlockingServerRunsOnItsCallersThreadUntilItsHandlerStops
   handler.idles = 0;
   EXPECT_EQ(blocking->Run(&handler, 20), sOk);
   EXPECT_EQ(handler.idles.load(), 1);
+}
+
+// A process of another user that reaches the socket is dropped before any connection is
+// made of it. Needs root, to give the connecting child another uid.
+TEST_F(OrpcServerTest, APeerOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  StartServer(nullptr);
+  // Let the other user reach the socket (the folder is the test's own).
+  ASSERT_EQ(::chmod(folder.path.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Exit 0 when the server dropped the connection, 1 when it kept it, 2 on a set-up failure.
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, 5000) != 1) ::_exit(1);
+    char byte;
+    ::_exit(::read(fd, &byte, 1) <= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(handler.Connected(), 0u);
+
+  // The user's own clients are still served.
+  const std::size_t own = Connect();
+  ASSERT_TRUE(remoting::testing::WaitUntil([&] { return handler.Connected() == 1; }));
+  EXPECT_EQ(PingThrough(connections[own].get()), sOk);
+  EXPECT_EQ(server->Stop(), sOk);
 }
 
 TEST(OrpcAcceptorTest, TheLifetimeOfAGoneAcceptorRefusesAndDisconnectsNothing) {
