@@ -191,4 +191,27 @@ class WeakPairMaster final : public detail::ObjectModuleAutoLock, public T {
   WeakPairSlave<T>* m_slaveLink = nullptr;
 };
 
+// Makes a linked pair: the slave (its own count 1), the master over it, then
+// link(master, slave), which gives the master what it keeps of the slave; a failure of
+// link releases the master (and with it the pair) and is returned. *out receives the
+// only reference of the master.
+template <class MasterObject, class SlaveObject, class Link>
+result_t CreateWeakPair(IServiceLocator* locator, MasterObject** out, Link link) noexcept {
+  if (!out) return eInvalidArgument;
+  *out = nullptr;
+  SlaveObject* slave = nullptr;
+  result_t r = SlaveObject::Create(locator, &slave);
+  if (r < 0) return r;
+  MasterObject* master = nullptr;
+  r = MasterObject::Create(locator, slave, &master);
+  if (r >= 0) r = link(master, slave);
+  slave->Release();
+  if (r < 0) {
+    if (master) master->Release();
+    return r;
+  }
+  *out = master;
+  return sOk;
+}
+
 }  // namespace oxa

@@ -202,6 +202,37 @@ TEST_F(WeakPairTest, ASlaveIsLinkedOnceAndAFailedCreationLeavesItAlone) {
   EXPECT_EQ(lone->Release(), 0u);
 }
 
+TEST_F(WeakPairTest, CreateWeakPairLinksThePairOrReleasesItWhenTheLinkFails) {
+  struct Case {
+    const char* name;
+    oxa::result_t linkResult;
+  };
+  for (const Case& c : {Case{"linked", oxa::sOk}, Case{"link refused", oxa::eInvalidState}}) {
+    SCOPED_TRACE(c.name);
+    g_mastersDestroyed = 0;
+    g_slavesDestroyed = 0;
+    MasterObject* master = nullptr;
+    SlaveObject* seen = nullptr;
+    const oxa::result_t r = oxa::CreateWeakPair<MasterObject, SlaveObject>(
+        &locator, &master, [&](MasterObject* m, SlaveObject* s) {
+          EXPECT_EQ(s->PairCount(), 1);
+          EXPECT_EQ(s->LockMaster().get(), static_cast<Master*>(m));
+          seen = s;
+          return c.linkResult;
+        });
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(r, c.linkResult);
+    if (r < 0) {
+      EXPECT_EQ(master, nullptr);
+    } else {
+      ASSERT_NE(master, nullptr);
+      EXPECT_EQ(master->Release(), 0u);
+    }
+    EXPECT_EQ(g_mastersDestroyed.load(), 1);
+    EXPECT_EQ(g_slavesDestroyed.load(), 1);
+  }
+}
+
 // The slave locks the master on other threads while the last reference goes: each lock
 // either holds a live master or finds none, and the master is destroyed exactly once.
 TEST_F(WeakPairTest, LocksRacingTheLastReleaseNeverReviveTheMaster) {

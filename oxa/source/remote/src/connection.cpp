@@ -100,7 +100,8 @@ result_t Connection::GetRemoteServiceLocator(IServiceLocator** out) {
   if (!out) return eInvalidArgument;
   *out = nullptr;
   types::byte_vector_t reply;
-  const result_t exchange = SendReceive(remoting::kServiceHandle, remoting::kGetServiceLocatorMethod, 0, nullptr, reply);
+  const result_t exchange =
+      SendReceive(remoting::kServiceHandle, remoting::kGetServiceLocatorMethod, 0, nullptr, reply);
   std::uint64_t handle = remoting::kNoHandle;
   const result_t r = remoting::ReadServiceLocatorReply(exchange, reply.data(), reply.size(), GetTracer(), &handle);
   if (r < 0) return r;
@@ -153,8 +154,8 @@ result_t Connection::AsyncSendReceive(std::uint64_t cookie, std::uint64_t handle
       objptr_t<remoting::IAsyncRemoteResult>::adopt(static_cast<remoting::IAsyncRemoteResult*>(created));
   const auto handleLow = static_cast<std::uint32_t>(handle);
   const auto handleHigh = static_cast<std::uint32_t>(handle >> 32);
-  r = created->Init(static_cast<std::uint32_t>(cookie), static_cast<std::uint32_t>(cookie >> 32), handleLow,
-                    handleHigh, methodId, callNumber, callback, created->Link());
+  r = created->Init(static_cast<std::uint32_t>(cookie), static_cast<std::uint32_t>(cookie >> 32), handleLow, handleHigh,
+                    methodId, callNumber, callback, created->Link());
   if (r < 0) return r;
 
   const std::uint8_t* begin = request.data();
@@ -237,23 +238,10 @@ namespace {
 
 template <class StubObject, class ConnectionObject>
 result_t CreatePair(IServiceLocator* locator, ConnectionObject** out) noexcept {
-  if (!out) return eInvalidArgument;
-  StubObject* stub = nullptr;
-  result_t r = StubObject::Create(locator, &stub);
-  if (r < 0) return r;
-  ConnectionObject* connection = nullptr;
-  r = ConnectionObject::Create(locator, stub, &connection);
-  if (r >= 0) {
+  return CreateWeakPair<ConnectionObject, StubObject>(locator, out, [](ConnectionObject* connection, StubObject* stub) {
     stub->MarkLinked();
-    r = connection->SetSendReceiveStub(stub);
-  }
-  stub->Release();
-  if (r < 0) {
-    if (connection) connection->Release();
-    return r;
-  }
-  *out = connection;
-  return sOk;
+    return connection->SetSendReceiveStub(stub);
+  });
 }
 
 }  // namespace

@@ -46,6 +46,17 @@ result_t AssembleConnection(IServiceLocator* locator, ILifetimeHandler* lifetime
   return sOk;
 }
 
+result_t GetSharedTransportProvider(IServiceLocator* locator, transport::ITransportProvider** out) noexcept {
+  if (!out) return eInvalidArgument;
+  *out = nullptr;
+  if (!locator) return eNotInitialized;
+  objptr_t<transport::ITransportProviderFacade> facade;
+  const result_t r = locator->GetInterface(iid_of<transport::ITransportProviderFacade>, 0, facade.receive());
+  if (r < 0) return r;
+  if (!facade) return eNoInterface;
+  return facade->QueryInterface(iid_of<transport::ITransportProvider>, reinterpret_cast<void**>(out));
+}
+
 result_t ConnectionFactory::CreateConnection(const transport::DescribedRef& endpoint, IORPCConnection** out) {
   if (!out) return eInvalidArgument;
   *out = nullptr;
@@ -72,14 +83,8 @@ result_t ConnectionFactory::CreateTransportPipe(const transport::DescribedRef& e
     return eInvalidArgument;
   transport::DescribedRefReader hold(endpoint);
 
-  IServiceLocator* locator = GetServiceLocator();
-  if (!locator) return eNotInitialized;
-  objptr_t<transport::ITransportProviderFacade> facade;
-  result_t r = locator->GetInterface(iid_of<transport::ITransportProviderFacade>, 0, facade.receive());
-  if (r < 0) return r;
-  if (!facade) return eUnexpected;
   objptr_t<transport::ITransportProvider> provider;
-  r = facade->QueryInterface(iid_of<transport::ITransportProvider>, provider.receive());
+  const result_t r = GetSharedTransportProvider(GetServiceLocator(), provider.receive_typed());
   if (r < 0) return r;
 
   if (endpoint.typeId == UdsConnectionEndpoint::kTypeId) {

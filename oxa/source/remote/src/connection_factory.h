@@ -17,6 +17,7 @@
 #include "oxa/remoting/iremote_rpc_factory.h"
 #include "oxa/remoting/itransport_out_pipe.h"
 #include "oxa/rtl/object.h"
+#include "oxa/transport/itransport_provider.h"
 
 namespace oxa::remoting {
 
@@ -30,6 +31,10 @@ inline constexpr std::uint32_t kConnectionRequestQueueLength = 10000;
 result_t AssembleConnection(IServiceLocator* locator, ILifetimeHandler* lifetime, ITransportOutPipe* pipe,
                             IThreadPool2* pool, std::uint32_t maxProcessorThreads, std::uint32_t maxRequestQueueLength,
                             std::uint32_t callTimeoutMs, bool callFlow, IORPCConnection** out) noexcept;
+
+// The process's shared transport provider: the locator's ITransportProviderFacade asked
+// for ITransportProvider, one reference in *out; the locator's or the query's code.
+result_t GetSharedTransportProvider(IServiceLocator* locator, transport::ITransportProvider** out) noexcept;
 
 // Opens a stream to a peer through the locator's shared transport provider and assembles
 // a connection on it.

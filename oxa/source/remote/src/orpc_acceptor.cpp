@@ -233,20 +233,12 @@ result_t ORPCAcceptor::GetStatistic(RemotingStatistic* statistic) noexcept {
 }
 
 result_t CreateAcceptor(IServiceLocator* locator, ORPCAcceptorObject** out) noexcept {
-  if (!out) return eInvalidArgument;
-  *out = nullptr;
-  ORPCLifetimeObject* lifetime = nullptr;
-  result_t r = ORPCLifetimeObject::Create(locator, &lifetime);
-  if (r < 0) return r;
-  ORPCAcceptorObject* acceptor = nullptr;
-  r = ORPCAcceptorObject::Create(locator, lifetime, &acceptor);
-  if (r >= 0) {
-    lifetime->MarkLinked();
-    acceptor->SetLifetime(lifetime);
-    *out = acceptor;
-  }
-  lifetime->Release();
-  return r;
+  return CreateWeakPair<ORPCAcceptorObject, ORPCLifetimeObject>(
+      locator, out, [](ORPCAcceptorObject* acceptor, ORPCLifetimeObject* lifetime) {
+        lifetime->MarkLinked();
+        acceptor->SetLifetime(lifetime);
+        return sOk;
+      });
 }
 
 // ---- SessionCloser, ORPCIdleTask --------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "connection_factory.h"
 #include "oxa/remoting/server_endpoints.h"
 #include "oxa/transport/endpoint_records.h"
 #include "remoting_transport.h"
@@ -126,6 +127,26 @@ result_t ORPCNonblockingServer::Stop() {
 
 // ---- ServerFactory -----------------------------------------------------------------------
 
+namespace {
+
+// A server of class ServerObject on transport, opened on endpoint; *out receives it.
+template <class ServerObject, class Interface, class Transport>
+result_t OpenServer(IServiceLocator* locator, const transport::DescribedRef& endpoint,
+                    const ThreadBasedORPCServerFactorySettings& settings, Transport* transport,
+                    Interface** out) noexcept {
+  ServerObject* created = nullptr;
+  result_t r = ServerObject::Create(locator, &created);
+  if (r < 0) return r;
+  objptr_t<ServerObject> server = objptr_t<ServerObject>::adopt(created);
+  server->SetTransport(transport);
+  r = server->Open(endpoint, settings, transport);
+  if (r < 0) return r;
+  *out = static_cast<Interface*>(server.detach());
+  return sOk;
+}
+
+}  // namespace
+
 result_t ServerFactory::Construct(const ThreadBasedORPCServerFactorySettings* settings) {
   if (settings) m_settings = *settings;
   return sOk;
@@ -134,46 +155,23 @@ result_t ServerFactory::Construct(const ThreadBasedORPCServerFactorySettings* se
 result_t ServerFactory::CreateBlockingServer(const transport::DescribedRef& endpoint, IBlockingORPCServer** out) {
   if (!out) return eInvalidArgument;
   *out = nullptr;
-  ORPCBlockingServerObject* created = nullptr;
-  result_t r = ORPCBlockingServerObject::Create(GetServiceLocator(), &created);
-  if (r < 0) return r;
-  objptr_t<ORPCBlockingServerObject> server = objptr_t<ORPCBlockingServerObject>::adopt(created);
-
   transport::RemotingTransportBlockingObject* provider = nullptr;
-  r = transport::RemotingTransportBlockingObject::Create(GetServiceLocator(), &provider);
+  result_t r = transport::RemotingTransportBlockingObject::Create(GetServiceLocator(), &provider);
   if (r < 0) return r;
   objptr_t<transport::IBlockingTransport> blocking(static_cast<transport::IBlockingTransport*>(provider));
   r = provider->Construct();
   provider->Release();
   if (r < 0) return r;
-  server->SetTransport(blocking.get());
-
-  r = server->Open(endpoint, m_settings, blocking.get());
-  if (r < 0) return r;
-  *out = static_cast<IBlockingORPCServer*>(server.detach());
-  return sOk;
+  return OpenServer<ORPCBlockingServerObject>(GetServiceLocator(), endpoint, m_settings, blocking.get(), out);
 }
 
 result_t ServerFactory::CreateNonBlockingServer(const transport::DescribedRef& endpoint, INonBlockingORPCServer** out) {
   if (!out) return eInvalidArgument;
   *out = nullptr;
-  ORPCNonblockingServerObject* created = nullptr;
-  result_t r = ORPCNonblockingServerObject::Create(GetServiceLocator(), &created);
-  if (r < 0) return r;
-  objptr_t<ORPCNonblockingServerObject> server = objptr_t<ORPCNonblockingServerObject>::adopt(created);
-
-  objptr_t<transport::ITransportProviderFacade> facade;
-  r = GetServiceLocator()->GetInterface(iid_of<transport::ITransportProviderFacade>, 0, facade.receive());
-  if (r < 0) return r;
   objptr_t<transport::ITransportProvider> provider;
-  if (!facade || facade->QueryInterface(iid_of<transport::ITransportProvider>, provider.receive()) < 0 || !provider)
-    return eNoInterface;
-  server->SetTransport(provider.get());
-
-  r = server->Open(endpoint, m_settings, provider.get());
+  const result_t r = GetSharedTransportProvider(GetServiceLocator(), provider.receive_typed());
   if (r < 0) return r;
-  *out = static_cast<INonBlockingORPCServer*>(server.detach());
-  return sOk;
+  return OpenServer<ORPCNonblockingServerObject>(GetServiceLocator(), endpoint, m_settings, provider.get(), out);
 }
 
 }  // namespace oxa::remoting
