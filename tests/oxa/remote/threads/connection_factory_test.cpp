@@ -240,9 +240,32 @@ TEST_F(ConnectionFactoryTest, ACallTimesOutAndAnAsynchronousRequestCompletesOnce
   EXPECT_EQ(shapes->Ping(), sOk);  // the connection stays usable
   static_cast<IShapes*>(heldProxy)->Release();
 
-  // An asynchronous request to a handle the server does not know: its error reply.
   objptr_t<remoting::IAsyncORPCConnection> async;
   ASSERT_EQ(client->QueryInterface(iid_of<remoting::IAsyncORPCConnection>, async.receive()), sOk);
+
+  // An asynchronous Ping of the served shapes, its arguments marshalled as a proxy does.
+  result_t pingResult = eUnexpected;
+  remoting::ArgumentsAbstraction<>::Instance none(&pingResult);
+  ASSERT_EQ(none.Marshal(remoting::MarshalContext{client.get(), RegistryOf(client.get()).get()}), sOk);
+  void* buffer = nullptr;
+  std::uint32_t size = 0;
+  ASSERT_EQ(clientSide.process.serializer->Serialize(none.OutgoingData(), none.OutgoingDescriptor(),
+                                                     &clientSide.process.locator.allocator, &buffer, &size),
+            sOk);
+  const types::byte_vector_t pingArguments(static_cast<std::uint8_t*>(buffer),
+                                           static_cast<std::uint8_t*>(buffer) + size);
+  clientSide.process.locator.allocator.Free(buffer);
+  const std::uint64_t shapesHandle = ExportOn<IShapes>(server.get(), static_cast<IShapes*>(&accessible.shapes));
+  CompletionRecorder pinged;
+  objptr_t<remoting::IAsyncRemoteResult> pending;
+  ASSERT_EQ(async->AsyncSendReceive(8, shapesHandle, 0, pingArguments, &pinged, pending.receive_typed()), sOk);
+  EXPECT_TRUE(remoting::testing::WaitUntil([&] { return pinged.completions.load() == 1; }));
+  EXPECT_EQ(pinged.completedCode.load(), sOk);
+  EXPECT_EQ(accessible.shapes.pings, 2);
+  pending = nullptr;
+  EXPECT_TRUE(remoting::testing::WaitUntil([&] { return pinged.refs.load() == 0; }));
+
+  // An asynchronous request to a handle the server does not know: its error reply.
   CompletionRecorder recorder;
   ASSERT_EQ(async->AsyncSendReceive(7, 0x7777, 0, {}, &recorder, nullptr), sOk);
   EXPECT_TRUE(remoting::testing::WaitUntil([&] { return recorder.completions.load() == 1; }));
