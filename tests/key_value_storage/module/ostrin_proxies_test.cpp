@@ -76,10 +76,6 @@ class OstrinProxiesTest : public ::testing::Test {
                                         GetSerDescriptor<Attachment>()})
         end->process.Describe(d);
   }
-  template <class I>
-  objptr_t<I> Remote(I* object) {
-    return objptr_t<I>::adopt(client.Import<I>(server.Export<I>(object)));
-  }
 
   // The served objects outlive the link ends.
   FakeProvider provider;
@@ -89,7 +85,7 @@ class OstrinProxiesTest : public ::testing::Test {
 };
 
 TEST_F(OstrinProxiesTest, ProxySettingsProviderCarriesEndpointListAndProxy) {
-  objptr_t<IProxySettingsProvider> remote = Remote<IProxySettingsProvider>(&provider);
+  objptr_t<IProxySettingsProvider> remote = client.ImportFrom<IProxySettingsProvider>(server, &provider);
   ASSERT_TRUE(remote);
   ps::Endpoint endpoint;
   endpoint.host = Wide("example.org");
@@ -114,7 +110,7 @@ TEST_F(OstrinProxiesTest, ProxySettingsProviderCarriesEndpointListAndProxy) {
 }
 
 TEST_F(OstrinProxiesTest, MailerCarriesRecipientsTextsAndAttachments) {
-  objptr_t<IMailer> remote = Remote<IMailer>(&mailer);
+  objptr_t<IMailer> remote = client.ImportFrom<IMailer>(server, &mailer);
   ASSERT_TRUE(remote);
   types::vector_t<Recipient> recipients;
   for (const char* address : {"a@example.org", "b@example.org"}) {

@@ -159,10 +159,6 @@ class CoreServiceProxiesTest : public ::testing::Test {
   }
 
   IServiceLocator* RemoteLocator() { return client.Import<IServiceLocator>(server.Export<IServiceLocator>(&served)); }
-  template <class I>
-  objptr_t<I> Remote(I* object) {
-    return objptr_t<I>::adopt(client.Import<I>(server.Export<I>(object)));
-  }
 
   // The served objects outlive the link ends, whose registries may still hold stubs.
   oxa::test::ServiceLocator served;
@@ -380,7 +376,7 @@ TEST_F(CoreServiceProxiesTest, SchedulerCallsCarryGuidsReceiversAndSchedules) {
 }
 
 TEST_F(CoreServiceProxiesTest, ControllerCallsAndUnlistedMethodNumbers) {
-  objptr_t<IAsyncOperationController> remote = Remote<IAsyncOperationController>(&controller);
+  objptr_t<IAsyncOperationController> remote = client.ImportFrom<IAsyncOperationController>(server, &controller);
   ASSERT_TRUE(remote);
   EXPECT_EQ(remote->Wait(), sOk);
   EXPECT_EQ(remote->TimedWait(250), eTimeout);

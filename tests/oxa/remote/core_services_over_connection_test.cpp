@@ -9,6 +9,7 @@
 #include "connection.h"
 #include "connection_test_support.h"
 #include "core_service_proxies.h"
+#include "loopback_link.h"
 #include "oxa/isync_connection.h"
 #include "oxa/rtl/module_counter.h"
 
@@ -32,9 +33,8 @@ class JoinedTransport : public oxa::test::Counted<ISyncConnection> {
     if (!peer || !peer->receiver) return eConnectionClosing;
     reply.clear();
     const result_t r = peer->receiver->ProcessRequest(nullptr, bytes, count, reply);
-    if (r >= 0) return sOk;
-    reply.clear();
-    return FacilityOf(r) == 2 ? r : eRemoteCallFailed;
+    if (r < 0) reply.clear();
+    return LinkEnd::Transported(r);
   }
   result_t Close() override {
     if (ISendReceiveStub2* stub = std::exchange(receiver, nullptr)) stub->Release();

@@ -144,10 +144,6 @@ class DiskProxiesTest : public ::testing::Test {
                                         GetSerDescriptor<DiskPartitionLocation>()})
         end->process.Describe(d);
   }
-  template <class I>
-  objptr_t<I> Remote(I* object) {
-    return objptr_t<I>::adopt(client.Import<I>(server.Export<I>(object)));
-  }
 
   // The served objects outlive the link ends.
   FakeFactory factory;
@@ -157,7 +153,7 @@ class DiskProxiesTest : public ::testing::Test {
 };
 
 TEST_F(DiskProxiesTest, OpenedDiskCarriesItsPropertiesAndEnumeratesItsPartitions) {
-  objptr_t<IDisksFactory> remote = Remote<IDisksFactory>(&factory);
+  objptr_t<IDisksFactory> remote = client.ImportFrom<IDisksFactory>(server, &factory);
   objptr_t<IPhysicalDisk> disk;
   ASSERT_EQ(remote->OpenPhysicalDisk(Wide("disk0"), disk.receive_typed()), sOk);
   ASSERT_TRUE(disk);
@@ -204,7 +200,7 @@ TEST_F(DiskProxiesTest, OpenedDiskCarriesItsPropertiesAndEnumeratesItsPartitions
 }
 
 TEST_F(DiskProxiesTest, DriveAndPartitionCarryTheirStructuresListsAndRelatedObjects) {
-  objptr_t<IDisksFactory> remote = Remote<IDisksFactory>(&factory);
+  objptr_t<IDisksFactory> remote = client.ImportFrom<IDisksFactory>(server, &factory);
   objptr_t<ILogicalDrive> drive;
   ASSERT_EQ(remote->OpenLogicalDrive(Wide("C"), drive.receive_typed()), sOk);
   ASSERT_TRUE(drive);
@@ -230,7 +226,7 @@ TEST_F(DiskProxiesTest, DriveAndPartitionCarryTheirStructuresListsAndRelatedObje
   EXPECT_EQ(disk->GetUInt32Property(number), sOk);
   EXPECT_EQ(number, 3u);
 
-  objptr_t<IDiskPartition> part = Remote<IDiskPartition>(&partition);
+  objptr_t<IDiskPartition> part = client.ImportFrom<IDiskPartition>(server, &partition);
   DiskPartitionLocation location{10, 0};
   EXPECT_EQ(part->GetLocation(location), sOk);
   EXPECT_EQ(location.FirstSector, 2048);

@@ -139,6 +139,12 @@ class LinkEnd : public oxa::test::Counted<IORPCConnection> {
     return static_cast<I*>(proxy);
   }
 
+  // A proxy here of object, exported by the peer end server as I.
+  template <class I>
+  objptr_t<I> ImportFrom(LinkEnd& server, I* object) {
+    return objptr_t<I>::adopt(Import<I>(server.Export<I>(object)));
+  }
+
   std::vector<std::pair<std::uint64_t, std::uint32_t>> Releases() {
     std::lock_guard<std::mutex> lock(mutex);
     return releasesSent;
