@@ -9,9 +9,12 @@
 namespace oxa::remoting {
 
 inline constexpr clsid_t kClsidOxaRemoteMetaInfoDescriptors = 0x7642a319u;
+inline constexpr clsid_t kClsidConnectionFactory = 0x176e6a5fu;
+inline constexpr clsid_t kClsidServerFactory = 0x6549a8a5u;
 
-// The remoting classes: connection, stub registry factory, stand-alone proxy/stub
-// factory registry and the three transport providers.
+// The remoting classes: connection factory, ORPC server factory, connection, stub
+// registry factory, stand-alone proxy/stub factory registry and the three transport
+// providers.
 result_t GetObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) noexcept;
 
 // The descriptors object of the remoting settings structures (0x7642a319).

@@ -11,7 +11,9 @@
 #include "oxa/ipsfactory_registry.h"
 #include "oxa/ishutdown.h"
 #include "oxa/istruct_meta_info_registry.h"
+#include "oxa/remoting/iconnection_factory.h"
 #include "oxa/remoting/istub_registry2_factory.h"
+#include "oxa/remoting/ithread_based_orpc_server_factory.h"
 #include "oxa/remoting/remoting_class_tables.h"
 #include "oxa/remoting/remoting_descriptors.h"
 #include "oxa/rtl/module_counter.h"
@@ -38,6 +40,9 @@ TEST(RemotingClassTables, EveryClassIdMakesItsObjectAnsweringItsInterfacesOnEach
     std::vector<iid_t> answers;
   };
   const Case cases[] = {
+      {"connection factory", 0x176e6a5fu, {iid_of<remoting::IConnectionFactory>}},
+      {"server factory", 0x6549a8a5u,
+       {iid_of<remoting::IThreadBasedORPCServerFactory>, iid_of<remoting::IThreadBasedORPCServerFactoryConstructor>}},
       {"connection", 0xf848df32u, {iid_of<IORPCConnection>}},
       {"stub registry factory", 0xfcf2d866u, {iid_of<remoting::IStubRegistry2Factory>}},
       {"proxy/stub factory registry", 0xe082e34fu, {iid_of<IPSFactoryRegistry>}},
@@ -109,11 +114,16 @@ TEST(RemotingClassTables, EachTableServesOnlyItsOwnIds) {
 TEST(RemotingClassTables, AnInterfaceTheObjectLacksDestroysIt) {
   RemotingProcess process;
   const std::int32_t baseline = oxa::detail::ModuleObjectCount();
-  objptr_t<IObjectFactory> factory = FactoryOf(&process.locator, 0xfcf2d866u);
+  objptr_t<IObjectFactory> factory = FactoryOf(&process.locator, 0x176e6a5fu);
   ASSERT_TRUE(factory);
   const std::int32_t withFactory = oxa::detail::ModuleObjectCount();
+  objptr_t<IObject> made;
+  EXPECT_EQ(factory->CreateInstance(&process.locator, iid_of<remoting::IConnectionFactory>, made.receive()), sOk);
+  EXPECT_TRUE(made);
+  made = nullptr;
   void* out = reinterpret_cast<void*>(1);
-  EXPECT_EQ(factory->CreateInstance(&process.locator, iid_of<IPSFactoryRegistry>, &out), eNoInterface);
+  EXPECT_EQ(factory->CreateInstance(&process.locator, iid_of<remoting::IThreadBasedORPCServerFactory>, &out),
+            eNoInterface);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(oxa::detail::ModuleObjectCount(), withFactory);
   factory = nullptr;

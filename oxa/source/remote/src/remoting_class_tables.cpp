@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "connection.h"
+#include "connection_factory.h"
 #include "oxa/remoting/remoting_descriptors.h"
+#include "orpc_server.h"
 #include "oxa/rtl/object.h"
 #include "remote_metainfo_descriptors.h"
 #include "remoting_transport.h"
@@ -50,6 +52,10 @@ result_t NotServed(IObjectFactory** out) noexcept {
 result_t GetObjectFactory(IServiceLocator* locator, clsid_t clsid, IObjectFactory** out) noexcept {
   if (!out) return eInvalidArgument;
   switch (clsid) {
+    case kClsidConnectionFactory:
+      return MakeFactory<ConnectionFactory, ConnectionFactoryObject>(locator, out);
+    case kClsidServerFactory:
+      return MakeFactory<ServerFactory, ServerFactoryObject>(locator, out);
     case kClsidConnection:
       return CreateConnectionClassFactory(locator, iid_of<IObjectFactory>, reinterpret_cast<void**>(out));
     case kClsidStubRegistryFactory:
