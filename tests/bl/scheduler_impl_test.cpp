@@ -8,17 +8,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "../oxa/system/scheduler/scheduler_fakes.h"
 #include "bl/scheduler_impl.h"
 #include "code_contracts/exceptions/invariant_violation_exception.h"
 #include "code_contracts/exceptions/require_violation_exception.h"
-#include "oxa/iglobal_struct_meta_info_registry.h"
-#include "oxa/ishutdown.h"
 #include "oxa/rtl/datetime.h"
 #include "oxa/scheduler/ischeduler.h"
-#include "oxa/scheduler/schedule_kinds.h"
-#include "oxa/serialization/core_descriptors.h"
-#include "settings_test_support.h"
+#include "timer_test_support.h"
 
 namespace {
 
@@ -26,17 +21,11 @@ using namespace vlt::bl::helpers;
 using oxa::objptr_t;
 using oxa::scheduler::IScheduler;
 using vlt::bl::test::Key;
-using vlt::bl::test::SettingsServices;
-
-constexpr std::int64_t kSecond = oxa::datetime::kTicksPerSecond;
-// 2013-05-07 14:03:09 UTC.
-constexpr std::int64_t kMay2013 = 1367935389 * kSecond;
+using vlt::bl::test::kMay2013;
+using vlt::bl::test::kSecond;
+using vlt::bl::test::Text;
+using vlt::bl::test::Text16;
 const char* const kKey = "accountStatusRequestTimeoutKey";
-
-std::u16string Text(const oxa::string16_t& s) { return std::u16string(s.data(), s.size()); }
-oxa::string16_t Text16(std::u16string_view s) {
-    return oxa::string16_t(s.data(), static_cast<std::uint32_t>(s.size()));
-}
 
 TEST(DueTimeTextTest, DueTimesAreStoredAsWholeSecondsInIsoBasicForm) {
     struct Written {
@@ -94,108 +83,14 @@ TEST(ScheduleReceiverTest, TheCallbackIsSetOnceAndMustBeSetToFire) {
 
 // The vault's services with a scheduler of the framework over its own file, a wall clock
 // and a timer that the test controls.
-class TimerTest : public ::testing::Test {
+class TimerTest : public ::testing::Test, protected vlt::bl::test::TimerServices {
 protected:
-    void SetUp() override {
-        clock.now = kMay2013 - 3600 * kSecond;
-        // The scheduler's descriptors join the process's registry.
-        objptr_t<oxa::IStructMetaInfoRegistry> schedulerDescriptors =
-            services.Make<oxa::IStructMetaInfoRegistry>(oxa::scheduler::kClsidSchedulerMetaInfoDescriptors);
-        objptr_t<oxa::IGlobalStructMetaInfoRegistry> global;
-        ASSERT_EQ(services.metaInfoProvider->QueryInterface(oxa::iid_of<oxa::IGlobalStructMetaInfoRegistry>,
-                                                            global.receive()),
-                  oxa::sOk);
-        ASSERT_EQ(global->Register(schedulerDescriptors.get()), oxa::sOk);
-        ASSERT_EQ(services.metaInfoProvider->QueryInterface(oxa::iid_of<oxa::IStructMetaInfoRegistry>,
-                                                            registry.receive()),
-                  oxa::sOk);
-        services.Put(oxa::iid_of<oxa::IStructMetaInfoRegistry>, registry.get());
+    void SetUp() override { SetUpTimers(); }
+    void TearDown() override { TearDownTimers(); }
 
-        schedulerLocator.services = {{oxa::iid_of<oxa::ITimer>, &fakeTimer},
-                                     {oxa::iid_of<oxa::IStorageSerializer>, services.storageSerializer.get()},
-                                     {oxa::iid_of<oxa::IMetaInfoProvider>, services.metaInfoProvider.get()}};
-        StartScheduler();
-    }
-    void TearDown() override {
-        StopScheduler();
-        services.Put(oxa::iid_of<oxa::IStructMetaInfoRegistry>, nullptr);
-    }
+    std::u16string Stored() { return TimerServices::Stored(kKey); }
+    void Store(std::u16string_view text) { TimerServices::Store(kKey, text); }
 
-    void StartScheduler() {
-        oxa::string16_t path;
-        for (char c : schedulerFile) path.push_back(static_cast<char16_t>(c));
-        ASSERT_EQ(oxa::CreateFilePersistentStorage(services.xmlStorageFactory.get(), path,
-                                                   schedulerStorage.receive_typed()),
-                  oxa::sOk);
-        schedulerLocator.services.emplace_back(oxa::iid_of<oxa::IPersistentStorage>, schedulerStorage.get());
-        objptr_t<oxa::IObjectFactory> factory;
-        ASSERT_EQ(oxa::services::GetModuleObjectFactory(&schedulerLocator, oxa::scheduler::kClsidScheduler,
-                                                        factory.receive_typed()),
-                  oxa::sOk);
-        ASSERT_EQ(factory->CreateInstance(&schedulerLocator, oxa::iid_of<IScheduler>, scheduler.receive()), oxa::sOk);
-        services.Put(oxa::iid_of<IScheduler>, scheduler.get());
-    }
-    // Ends the scheduler as the end of a process does: it saves its schedules.
-    void StopScheduler() {
-        if (!scheduler) return;
-        services.Put(oxa::iid_of<IScheduler>, nullptr);
-        objptr_t<oxa::IShutdown> shutdown;
-        ASSERT_EQ(scheduler->QueryInterface(oxa::iid_of<oxa::IShutdown>, shutdown.receive()), oxa::sOk);
-        EXPECT_EQ(shutdown->Shutdown(), oxa::sOk);
-        shutdown.reset();
-        scheduler.reset();
-        schedulerLocator.services.pop_back();
-        schedulerStorage.reset();
-    }
-    // The next run of the agent: settings and scheduler opened anew from their files.
-    void Restart() {
-        StopScheduler();
-        services.Restart();
-        StartScheduler();
-    }
-
-    // The receivers attached to the scheduler.
-    std::vector<oxa::guid_t> Receivers() {
-        oxa::types::vector_t<oxa::guid_t> ids;
-        EXPECT_EQ(scheduler->GetReceivers(&ids), oxa::sOk);
-        return std::vector<oxa::guid_t>(ids.begin(), ids.end());
-    }
-    // The exact time (1970-based) of the only receiver's schedule 1, or -1 when it has none.
-    std::int64_t ArmedAt() {
-        const auto receivers = Receivers();
-        EXPECT_EQ(receivers.size(), 1u);
-        if (receivers.size() != 1) return -1;
-        oxa::anydescrptr_t schedule;
-        if (scheduler->GetSchedule(receivers[0], OneShotScheduler::kScheduleId, &schedule) != oxa::sOk) return -1;
-        EXPECT_EQ(schedule.descriptor(), oxa::GetSerDescriptor<oxa::scheduler::ExactTimeSchedule>());
-        const auto* exact = static_cast<const oxa::scheduler::ExactTimeSchedule*>(schedule.object());
-        EXPECT_EQ(exact->flags, 8u);
-        EXPECT_EQ(exact->executionCount, 1u);
-        return exact->exactTime - oxa::datetime::kEpochDifference;
-    }
-    // Moves the clock to when and lets the timer run what the scheduler armed.
-    void FireAt(std::int64_t when) {
-        clock.now = when;
-        fakeTimer.Fire();
-    }
-    std::u16string Stored() {
-        oxa::string16_t text;
-        EXPECT_EQ(services.keyValueStorage->GetValue(Key(kKey), text), oxa::sOk);
-        return Text(text);
-    }
-    void Store(std::u16string_view text) {
-        ASSERT_EQ(services.keyValueStorage->SetValue(Key(kKey), Text16(text)), oxa::sOk);
-    }
-
-    scheduler_test::FakeClock clock;
-    oxa::datetime::ScopedClockProvider clockScope{clock};
-    oxa::AutoObject<scheduler_test::FakeTimer> fakeTimer;
-    SettingsServices services;
-    objptr_t<oxa::IStructMetaInfoRegistry> registry;
-    oxa::test::ServiceLocator schedulerLocator;
-    std::string schedulerFile = services.folder.File("scheduler.xml");
-    objptr_t<oxa::IPersistentStorage> schedulerStorage;
-    objptr_t<IScheduler> scheduler;
     int calls = 0;
     boost::function<void()> callback = [this] { ++calls; };
 };
