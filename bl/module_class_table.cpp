@@ -3,6 +3,7 @@
 #include "bl/database_impl.h"
 #include "bl/event_dispatchers.h"
 #include "bl/key_value_storage_impl.h"
+#include "bl/nimb_interaction_impl.h"
 #include "oxa/rtl/object.h"
 
 namespace vlt::bl {
@@ -29,7 +30,7 @@ constexpr ModuleClassRow kClasses[kModuleClassCount] = {
     // the build: its row becomes Row<WfdInfoImpl> when it is.
     NotBuilt(0xc91bc93du, "vlt::bl::WfdInfoImpl"),
     Row<DatabaseImpl>("vlt::bl::DatabaseImpl"),
-    NotBuilt(0x1b16891du, "vlt::bl::NimbInteractionImpl"),
+    Row<NimbInteractionImpl>("vlt::bl::NimbInteractionImpl"),
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(ModuleClassTableTest, TheTableHoldsTheTenClassIdsAndServesThoseThatAreBuilt
     const Case cases[] = {
         {0x6fe3722cu, true},  {0x7acb3c2du, true},  {0xa341fac1u, true},  {0x3920d82cu, true},
         {0xa9cba85au, true},  {0xe20f9769u, true},  {0x3d462017u, true},  {0xc91bc93du, false},
-        {0x3ddbf40bu, true},  {0x1b16891du, false}, {0x00000000u, false}, {0xffffffffu, false},
+        {0x3ddbf40bu, true},  {0x1b16891du, true},  {0x00000000u, false}, {0xffffffffu, false},
     };
     std::set<oxa::clsid_t> inTable;
     for (std::size_t i = 0; i < vlt::bl::kModuleClassCount; ++i) inTable.insert(vlt::bl::ModuleClasses()[i].clsid);

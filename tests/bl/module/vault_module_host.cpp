@@ -61,7 +61,9 @@ constexpr Row kRows[] = {
     // Database object: the host offers no key-value storage (nor is the synchronizer built),
     // so its second construction step fails.
     {0x3ddbf40bu, {0x13c744b2u, 0x2c816707u}, true, static_cast<std::int32_t>(0x8000004bu)},
-    {0x1b16891du, {0xae9b6484u, 0}, false, 0},           // cloud account facade
+    // Cloud account facade: the host offers no scheduler for its account status keeper (nor
+    // the portal agent), so its second construction step fails.
+    {0x1b16891du, {0xae9b6484u, 0}, true, static_cast<std::int32_t>(0x8000004bu)},
 };
 
 // The host's services: a heap allocator and a tracer that prints what it is given.
