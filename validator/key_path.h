@@ -1,7 +1,8 @@
-// How the validator names one field of an entity: the steps from the entity down to the
-// field. A component names a field or a nested entity; its "guid" attribute (a
-// boost::uuids::uuid) picks one nested entity, its "type" attribute holds a field-type key.
-// The names are those of vlt::validator::KeyPathNames (bl/entity/key_path_names.h).
+// How the validator names one field of an entity: the steps from the entity given to the
+// validator down to the field. A component names a field or a nested entry (the names of
+// vlt::validator::KeyPathNames, bl/entity/key_path_names.h); its attribute "guid" holds a
+// boost::uuids::uuid that picks one nested entry, its attribute "type" a field-type key text
+// (an identity record that is named by its type alone).
 #pragma once
 
 #include <map>
