@@ -1,11 +1,13 @@
 #include "validator/create_validator.h"
 
+#include <boost/make_shared.hpp>
+
+#include "validator/validator_impl.h"
+
 namespace vlt::validator {
 
-// The validator itself is not part of the library yet: no validator is made, and the
-// database distributor answers an empty validator to every context that asks for one.
-boost::shared_ptr<IValidator> CreateValidator(const boost::shared_ptr<vlt::dao::IDao>&) {
-    return boost::shared_ptr<IValidator>();
+boost::shared_ptr<IValidator> CreateValidator(const boost::shared_ptr<vlt::dao::IDao>& dao) {
+    return boost::make_shared<ValidatorImpl>(dao);
 }
 
 }  // namespace vlt::validator
