@@ -38,9 +38,11 @@ class ProxyStubTest : public ::testing::Test {
     return static_cast<IShapes*>(raw);
   }
 
+  // The served object outlives both ends: a stub the test leaves exported gives its
+  // reference back when the server end shuts its registry down.
+  shapes::Shapes served;
   LinkEnd client;
   LinkEnd server;
-  shapes::Shapes served;
 };
 
 TEST_F(ProxyStubTest, ProxyCallsTheServedObjectAndGivesItBackOnRelease) {
