@@ -1,11 +1,35 @@
 #include "bl/entity_context_makers.h"
 
+#include "bl/create_context.h"
+#include "bl/search_context_impl.h"
+
 namespace vlt::bl {
 
-// Each context kind is listed here once its implementation is part of the library, as a
-// function that calls CreateContext<I, Impl> (bl/create_context.h) and returns the
-// context's primary face; the search engine's maker also gives the engine the keeper.
-// Until then the kind's row stays null.
+namespace {
+
+// The context Impl over I, bound to the distributor, as its primary face.
+template <class I, class Impl>
+oxa::objptr_t<oxa::IObject> MakeEntityContext(oxa::IServiceLocator* serviceLocator,
+                                              IDatabaseDistributor* databaseDistributor,
+                                              const boost::shared_ptr<helpers::DaoKeeper>&) {
+    const oxa::objptr_t<Impl> context = CreateContext<I, Impl>(serviceLocator, databaseDistributor);
+    return oxa::objptr_t<oxa::IObject>(static_cast<I*>(context.get()));
+}
+
+oxa::objptr_t<oxa::IObject> MakeSearchEngine(oxa::IServiceLocator* serviceLocator,
+                                             IDatabaseDistributor* databaseDistributor,
+                                             const boost::shared_ptr<helpers::DaoKeeper>& daoKeeper) {
+    const oxa::objptr_t<SearchEngine> engine = CreateContext<ISearchContext, SearchEngine>(serviceLocator,
+                                                                                          databaseDistributor);
+    engine->SetDaoKeeper(daoKeeper);
+    return oxa::objptr_t<oxa::IObject>(static_cast<ISearchContext*>(engine.get()));
+}
+
+}  // namespace
+
+// Each context kind is listed here once its implementation is part of the library, as
+// MakeEntityContext<I, Impl> (the search engine as MakeSearchEngine, which also gives it the
+// keeper). Until then the kind's row stays null.
 const EntityContextMakers& GetEntityContextMakers() {
     static const EntityContextMakers makers = {
         nullptr,  // WebAccount:      IWebAccountContext, WebAccountContextImpl
@@ -16,7 +40,7 @@ const EntityContextMakers& GetEntityContextMakers() {
         nullptr,  // SecureMemo:      ISecureMemoContext, SecureMemoContextImpl
         nullptr,  // SecureMemoGroup: ISecureMemoGroupContext, SecureMemoGroupContextImpl
         nullptr,  // Identity:        IIdentityContext, IdentityContextImpl
-        nullptr,  // Search:          ISearchContext, SearchEngine
+        &MakeSearchEngine,
     };
     return makers;
 }

@@ -5,6 +5,7 @@
 // Texts are UTF-8 on the record side, as in the vault's host process.
 
 #include <clocale>
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,14 @@
 #include "database_context_test_support.h"
 
 namespace bl_test {
+
+// A GUID that no entry of a test vault has; last tells several apart.
+inline oxa::guid_t UnknownGuid(std::uint8_t last) {
+    oxa::guid_t guid;
+    guid.data[0] = 0x5a;
+    guid.data[15] = last;
+    return guid;
+}
 
 class DatabaseContextFixture : public ::testing::Test {
 protected:
