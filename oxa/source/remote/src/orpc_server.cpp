@@ -40,8 +40,6 @@ result_t ORPCServerBase::Open(const transport::DescribedRef& endpoint,
                      common->callTimeout, common->callFlow);
   if (r < 0) return r;
   m_acceptor = std::move(acceptor);
-  QueueLimits limits;
-  m_limitsEnabled = m_acceptor->GetQueueLimits(&limits) >= 0;
 
   try {
     if (endpoint.typeId == UdsServerEndpoint::kTypeId) {

@@ -39,11 +39,10 @@ class ORPCServerBase : public IRemotingStatisticProvider,
 
   // Answered by the acceptor: the sums of the server's connections, its age first.
   result_t GetStatistic(RemotingStatistic* statistic) override;
-  // Only a server that limits per server has limits; 0x80000042 otherwise.
+  // Only a server that limits per server has limits; 0x80000042 otherwise (the facet
+  // itself is always answered).
   result_t GetQueueLimits(QueueLimits* limits) override;
   result_t SetQueueLimits(const QueueLimits* limits) override;
-  // The IQueueLimits facet exists only when the acceptor had limits at Open.
-  bool HidesFacet(iid_t iid) const noexcept { return iid == iid_of<IQueueLimits> && !m_limitsEnabled; }
 
   // Makes the acceptor and the listeners of a described UdsServerEndpoint or
   // TcpServerEndpoint; nothing is accepted yet. 0x80000046 for another record or a TCP
@@ -66,7 +65,6 @@ class ORPCServerBase : public IRemotingStatisticProvider,
  private:
   std::vector<objptr_t<transport::IListener>> m_listeners;
   objptr_t<ORPCAcceptorObject> m_acceptor;
-  bool m_limitsEnabled = false;
 };
 
 class ORPCBlockingServer : public IBlockingORPCServer, public ORPCServerBase {

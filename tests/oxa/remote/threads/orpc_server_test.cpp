@@ -186,9 +186,9 @@ TEST_F(OrpcServerTest, AcceptedConnectionsServeAndThePeersCloseIsFinishedOnce) {
   // Without limits per server there are no queue limits.
   objptr_t<remoting::IQueueLimits> limits;
   QueueLimits value;
-  if (server->QueryInterface(iid_of<remoting::IQueueLimits>, limits.receive()) >= 0) {
-    EXPECT_EQ(limits->GetQueueLimits(&value), eNotSupported);
-  }
+  ASSERT_EQ(server->QueryInterface(iid_of<remoting::IQueueLimits>, limits.receive()), sOk);
+  EXPECT_EQ(limits->GetQueueLimits(&value), eNotSupported);
+  EXPECT_EQ(limits->SetQueueLimits(&value), eNotSupported);
   limits = nullptr;
   statistics = nullptr;
   EXPECT_EQ(server->Stop(), sOk);
