@@ -415,7 +415,7 @@ TEST_F(ConnectionTest, ThePeersServiceLocatorIsTheOneItMadeAccessible) {
     ASSERT_EQ(client->Rpc()->GetRemoteServiceLocator(&remote), sOk);
     ASSERT_NE(remote, nullptr);
     void* found = nullptr;
-    const result_t r = remote->QueryInterface(iid_of<IShapes>, &found);
+    const result_t r = remote->GetInterface(iid_of<IShapes>, 0, &found);
     EXPECT_EQ(r >= 0, c.reachesShapes) << std::hex << r;
     if (found) {
       EXPECT_EQ(static_cast<IShapes*>(found)->Ping(), sOk);

@@ -1,15 +1,15 @@
-// Support of the remoting-connection tests: a proxy and stub of the service
-// locator that only carry the exported handle (a remote QueryInterface reaches
-// the served locator), a locator that also serves a shapes object, a lifetime
-// handler that records the closes it hears of, and one process of a test with
-// the proxy/stub factories of the shapes and locator interfaces. Include from
-// one translation unit per program (shapes_interface.h defines a descriptor).
+// Support of the remoting-connection tests: a locator whose one service is a shapes
+// object, a lifetime handler that records the closes it hears of, and one process of a
+// test with the proxy/stub factories of the shapes interfaces and of the service locator.
+// Include from one translation unit per program (shapes_interface.h defines a
+// descriptor).
 #pragma once
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "core_service_proxies.h"
 #include "oxa/iservice_locator.h"
 #include "oxa/remoting/ilifetime_handler.h"
 #include "oxa/remoting/ps_factory.h"
@@ -20,36 +20,13 @@
 
 namespace oxa::remote_test {
 
-namespace locator_ps {
-using namespace oxa::remoting;
-
-// Lookups are not carried; QueryInterface asks the peer like every proxy.
-class ILocator_Proxy : public ProxyFor<IServiceLocator> {
- public:
-  result_t GetInterface(iid_t, clsid_t, void** out) override {
-    if (out) *out = nullptr;
-    return eNotImplemented;
-  }
-};
-
-class ILocator_Stub : public StubBase<IServiceLocator> {
- public:
-  using methods = MethodList<>;
-};
-
-inline constexpr PSCreatorTable kLocatorTable = MakePSCreatorTable<ILocator_Proxy, ILocator_Stub>();
-}  // namespace locator_ps
-
-// A service locator that also answers IShapes with its shapes object.
+// A service locator whose one service is its shapes object.
 class ShapesLocator : public oxa::test::Counted<IServiceLocator> {
  public:
-  result_t GetInterface(iid_t, clsid_t, void** out) override {
+  result_t GetInterface(iid_t iid, clsid_t, void** out) override {
+    if (iid == iid_of<shapes::IShapes>) return shapes.QueryInterface(iid, out);
     *out = nullptr;
     return eNotFound;
-  }
-  result_t QueryInterface(iid_t iid, void** out) override {
-    if (iid == iid_of<shapes::IShapes>) return shapes.QueryInterface(iid, out);
-    return Counted<IServiceLocator>::QueryInterface(iid, out);
   }
   shapes::Shapes shapes;
 };
@@ -81,7 +58,7 @@ class ConnectionProcess {
     m_factories = objptr_t<IPSFactoryRegistry>::adopt(factories);
     process.locator.services.push_back({iid_of<IPSFactoryRegistry>, m_factories.get()});
     for (const remoting::PSCreatorTable* table :
-         {&shapes::ps::kShapesTable, &shapes::ps::kAreaTable, &locator_ps::kLocatorTable}) {
+         {&shapes::ps::kShapesTable, &shapes::ps::kAreaTable, &remoting::kServiceLocatorPSTable}) {
       objptr_t<IPSFactory> factory;
       remoting::CreatePSFactory(&process.locator, *table, factory.receive_typed());
       m_factories->RegisterFactory(table->iid, factory.get());

@@ -128,7 +128,7 @@ class ConnectionFactoryTest : public ::testing::Test {
     objptr_t<IServiceLocator> remote;
     EXPECT_EQ(client->GetRemoteServiceLocator(remote.receive_typed()), sOk);
     objptr_t<IShapes> shapes;
-    if (remote) EXPECT_EQ(remote->QueryInterface(iid_of<IShapes>, shapes.receive()), sOk);
+    if (remote) EXPECT_EQ(remote->GetInterface(iid_of<IShapes>, 0, shapes.receive()), sOk);
     return shapes;
   }
   void MakeAccessible(IServiceLocator* locator) {

@@ -141,7 +141,7 @@ class OrpcServerTest : public ::testing::Test {
     result_t r = connection->GetRemoteServiceLocator(remote.receive_typed());
     if (r < 0) return r;
     objptr_t<IShapes> shapes;
-    r = remote->QueryInterface(iid_of<IShapes>, shapes.receive());
+    r = remote->GetInterface(iid_of<IShapes>, 0, shapes.receive());
     if (r < 0) return r;
     return shapes->Ping();
   }
@@ -174,7 +174,7 @@ TEST_F(OrpcServerTest, AcceptedConnectionsServeAndThePeersCloseIsFinishedOnce) {
   EXPECT_EQ(handler.disconnected[0], handler.connected[0]);
 
   // The closed connection's counts stay in the server's statistics: two service calls,
-  // a QueryInterface and a Ping each time, the final releases not counted.
+  // a GetService and a Ping each time, the final releases not counted.
   objptr_t<remoting::IRemotingStatisticProvider> statistics;
   ASSERT_EQ(server->QueryInterface(iid_of<remoting::IRemotingStatisticProvider>, statistics.receive()), sOk);
   RemotingStatistic record;
