@@ -375,6 +375,40 @@ TEST_F(CoreServiceProxiesTest, SchedulerCallsCarryGuidsReceiversAndSchedules) {
   scheduler.kept.destroy();
 }
 
+// A vector of GUIDs travels as its count and each GUID as a 16-byte string.
+TEST(GuidVectorArgument, TravelsElementByElement) {
+  RemotingProcess process;
+  GuidVector ids;
+  ids.push_back(Guid(1));
+  ids.push_back(Guid(2));
+  result_t result = 0;
+  ArgumentsAbstraction<InOutScalar<GuidVector>>::Instance proxy(&result, ids);
+  const Bytes written = process.Write(proxy.OutgoingData(), proxy.OutgoingDescriptor());
+  Bytes expected = {0x01, 0x00, 0x00, 0x00, 0x00, 0x02};
+  for (std::uint8_t first : {1, 2}) {
+    const guid_t g = Guid(first);
+    expected.push_back(0x10);
+    expected.insert(expected.end(), g.data, g.data + 16);
+  }
+  EXPECT_EQ(written, expected);
+
+  // The serving side reads them back in order; a message that lacks an element the count
+  // announces does not reach the tuple's end mark.
+  for (std::size_t cut : {std::size_t(0), std::size_t(17)}) {
+    Bytes bytes = written;
+    bytes.resize(bytes.size() - cut);
+    CallAbstraction<IScheduler, &IScheduler::GetReceivers, InOutScalar<GuidVector>>::Instance call;
+    ArgumentDescriptor::ArmEndMark(call.IncomingDescriptor(), call.IncomingData());
+    const result_t read = process.Read(bytes, call.IncomingData(), call.IncomingDescriptor());
+    const bool whole = read >= 0 && ArgumentDescriptor::EndMarkReached(call.IncomingDescriptor(), call.IncomingData());
+    EXPECT_EQ(whole, cut == 0) << cut;
+    if (!whole) continue;
+    FakeScheduler served;
+    ASSERT_EQ(call.Invoke(static_cast<IScheduler*>(&served)), sOk);
+    EXPECT_EQ(served.calls, std::vector<std::string>{"receivers:2"});
+  }
+}
+
 TEST_F(CoreServiceProxiesTest, ControllerCallsAndUnlistedMethodNumbers) {
   objptr_t<IAsyncOperationController> remote = client.ImportFrom<IAsyncOperationController>(server, &controller);
   ASSERT_TRUE(remote);

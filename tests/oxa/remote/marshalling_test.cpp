@@ -319,6 +319,7 @@ TEST(Marshalling, RecordsOfTheArgumentKinds) {
       {"narrow string", argument_type_traits<string8_t>::record, {33, 0x10, 4, nullptr}},
       {"GUID", argument_type_traits<guid_t>::record, {15, 0x4010, 16, nullptr}},
       {"UTF-16 strings", argument_type_traits<Names>::record, {64, 0xa000, 16, nullptr}},
+      {"GUIDs", argument_type_traits<types::vector_t<guid_t>>::record, {15, 0xe000, 16, nullptr}},
       {"structures", argument_type_traits<types::vector_t<Point>>::record, {0x0e570001u, 0x1a000, 16, nullptr}},
       {"chars", argument_type_traits<types::vector_t<char>>::record, {7, 0xa000, 16, nullptr}},
       {"handle", argrecord::kHandle, {19, 0, 8, nullptr}},
