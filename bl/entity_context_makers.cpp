@@ -1,7 +1,9 @@
 #include "bl/entity_context_makers.h"
 
+#include "bl/account_group_context_impl.h"
 #include "bl/create_context.h"
 #include "bl/search_context_impl.h"
+#include "bl/web_account_icon_context_impl.h"
 
 namespace vlt::bl {
 
@@ -33,10 +35,10 @@ oxa::objptr_t<oxa::IObject> MakeSearchEngine(oxa::IServiceLocator* serviceLocato
 const EntityContextMakers& GetEntityContextMakers() {
     static const EntityContextMakers makers = {
         nullptr,  // WebAccount:      IWebAccountContext, WebAccountContextImpl
-        nullptr,  // WebAccountIcon:  IWebAccountIconContext, WebAccountIconContextImpl
-        nullptr,  // WebAccountGroup: IWebAccountGroupContext, WebAccountGroupContextImpl
+        &MakeEntityContext<IWebAccountIconContext, WebAccountIconContextImpl>,
+        &MakeEntityContext<IWebAccountGroupContext, WebAccountGroupContextImpl>,
         nullptr,  // AppAccount:      IAppAccountContext, AppAccountContextImpl
-        nullptr,  // AppAccountGroup: IAppAccountGroupContext, AppAccountGroupContextImpl
+        &MakeEntityContext<IAppAccountGroupContext, AppAccountGroupContextImpl>,
         nullptr,  // SecureMemo:      ISecureMemoContext, SecureMemoContextImpl
         nullptr,  // SecureMemoGroup: ISecureMemoGroupContext, SecureMemoGroupContextImpl
         nullptr,  // Identity:        IIdentityContext, IdentityContextImpl

@@ -272,7 +272,8 @@ TEST_F(CoreServiceProxiesTest, StubRefusesMissingContextShortRequestsAndOtherMet
   const std::uint8_t request[8] = {0x01, 0xa0, 0x57, 0x0e, 0, 0, 0, 0};  // IShapes
   types::byte_vector_t reply;
 
-  EXPECT_EQ(stub->Invoke(kGetServiceMethod, request, 8, reply, nullptr), eInvalidArgument);
+  for (std::uint32_t method : {std::uint32_t(kGetServiceMethod), std::uint32_t(kQueryInterfaceMethod)})
+    EXPECT_EQ(stub->Invoke(method, request, 8, reply, nullptr), eInvalidArgument) << method;
   EXPECT_EQ(stub->Invoke(kGetServiceMethod, request, 7, reply, &context), eRemoteBadRequest);
   EXPECT_EQ(stub->Invoke(3, request, 8, reply, &context), eMethodNotFound);
   EXPECT_EQ(shapes.refs, 0);

@@ -60,17 +60,18 @@ result_t IServiceLocator_Proxy::GetInterface(iid_t iid, clsid_t clsid, void** ou
 result_t IServiceLocator_Stub::InvokeServed(IServiceLocator* served, std::uint16_t methodId, const void* data,
                                             std::uint32_t size, types::byte_vector_t& reply,
                                             IObject* chain) noexcept {
-  if (methodId == kGetServiceMethod) return ServeGetService(served, data, size, reply, chain);
-  return InvokeSpecialMethod(iid_of<IServiceLocator>, methodId, data, size, reply, chain, served);
-}
-
-result_t IServiceLocator_Stub::ServeGetService(IServiceLocator* served, const void* data, std::uint32_t size,
-                                               types::byte_vector_t& reply, IObject* chain) noexcept {
+  // Every request needs the call's context and the stub registry it leads to.
   if (!chain) return eInvalidArgument;
   objptr_t<IStubRegistry2> registry;
   const result_t found = chain->QueryInterface(iid_of<IStubRegistry2>, registry.receive());
   if (found < 0) return found;
   if (!registry) return eRemoteCallFailed;
+  if (methodId == kGetServiceMethod) return ServeGetService(served, registry.get(), data, size, reply);
+  return InvokeSpecialMethod(iid_of<IServiceLocator>, methodId, data, size, reply, chain, served);
+}
+
+result_t IServiceLocator_Stub::ServeGetService(IServiceLocator* served, IStubRegistry2* registry, const void* data,
+                                               std::uint32_t size, types::byte_vector_t& reply) noexcept {
   // Nothing beyond the bytes received is read.
   if (!data || size < kGetServiceRequestSize) return eRemoteBadRequest;
 

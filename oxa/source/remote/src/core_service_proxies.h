@@ -11,6 +11,7 @@
 #include "oxa/iservice_locator.h"
 #include "oxa/remoting/marshalling.h"
 #include "oxa/remoting/proxy_base.h"
+#include "oxa/remoting/istub_registry2.h"
 #include "oxa/remoting/ps_factory.h"
 #include "oxa/remoting/stub_base.h"
 #include "oxa/rtl/guid.h"
@@ -45,8 +46,8 @@ class IServiceLocator_Stub : public StubBase<IServiceLocator> {
                         types::byte_vector_t& reply, IObject* chain) noexcept;
 
  private:
-  result_t ServeGetService(IServiceLocator* served, const void* data, std::uint32_t size,
-                           types::byte_vector_t& reply, IObject* chain) noexcept;
+  result_t ServeGetService(IServiceLocator* served, IStubRegistry2* registry, const void* data, std::uint32_t size,
+                           types::byte_vector_t& reply) noexcept;
 };
 
 }  // namespace oxa::remoting
