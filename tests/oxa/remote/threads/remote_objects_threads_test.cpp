@@ -10,6 +10,7 @@
 #include "../loopback_link.h"
 #include "../shapes_interface.h"
 #include "oxa/rtl/module_counter.h"
+#include "support/run_on_threads.h"
 
 namespace {
 
@@ -18,20 +19,9 @@ using namespace oxa::remoting;
 using namespace oxa::remote_test;
 using shapes::IShapes;
 
-constexpr int kThreads = 8;
+using oxa::test::RunOnThreads;
 
-template <class Fn>
-void RunOnThreads(Fn fn) {
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      while (!go.load()) std::this_thread::yield();
-      fn(t);
-    });
-  go = true;
-  for (std::thread& thread : threads) thread.join();
-}
+constexpr int kThreads = 8;
 
 // Counts its pings atomically.
 class PingCounter : public shapes::Shapes {
@@ -49,7 +39,7 @@ TEST(RemoteObjectsThreads, ConcurrentExportsOfOneObjectShareOneStub) {
   constexpr int kEach = 200;
   std::vector<std::uint64_t> handles(kThreads);
   std::atomic<int> mismatches{0};
-  RunOnThreads([&](int t) {
+  RunOnThreads(kThreads, [&](int t) {
     for (int i = 0; i < kEach; ++i) {
       std::uint64_t h = 0;
       if (end.registry->RegisterStub(iid_of<IShapes>, static_cast<IShapes*>(&served), &h) < 0) ++mismatches;
@@ -83,7 +73,7 @@ TEST(RemoteObjectsThreads, EveryArrivalOfAHandleIsGivenBackOnce) {
   // Arrivals race with final releases: a proxy whose count reached 0 is handed out again
   // before its release reaches the registry.
   std::atomic<int> failures{0};
-  RunOnThreads([&](int) {
+  RunOnThreads(kThreads, [&](int) {
     for (int i = 0; i < kEach; ++i) {
       void* proxy = nullptr;
       if (client.registry->CreateProxy(handle, &client, iid_of<IShapes>, &proxy) < 0 || !proxy) {
@@ -116,7 +106,7 @@ TEST(RemoteObjectsThreads, CallsThroughOneProxyFromManyThreads) {
   IShapes* proxy = client.Import<IShapes>(server.Export<IShapes>(&served));
   constexpr int kEach = 200;
   std::atomic<int> wrong{0};
-  RunOnThreads([&](int t) {
+  RunOnThreads(kThreads, [&](int t) {
     for (int i = 0; i < kEach; ++i) {
       shapes::Point point{t, i, shapes::Wide("t")};
       if (proxy->Ping() != sOk || proxy->Scale(2, point) != sOk || point.x != 2 * t || point.y != 2 * i) ++wrong;
@@ -155,7 +145,7 @@ TEST(RemoteObjectsThreads, FactoryKeepsOneSerializerReferenceAfterRacingFirstUse
     objptr_t<IPSFactory> factory;
     ASSERT_EQ(CreatePSFactory(&locator, shapes::ps::kShapesTable, factory.receive_typed()), sOk);
     std::atomic<int> failures{0};
-    RunOnThreads([&](int) {
+    RunOnThreads(kThreads, [&](int) {
       void* proxy = nullptr;
       if (factory->CreateProxyObject(iid_of<IShapes>, &end, 900, 0, &proxy) < 0) {
         ++failures;

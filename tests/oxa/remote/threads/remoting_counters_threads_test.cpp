@@ -14,23 +14,13 @@
 #include "oxa/remoting/sequence_generator.h"
 #include "oxa/remoting/statistics_block.h"
 #include "oxa/rtl/object.h"
+#include "support/run_on_threads.h"
 
 namespace {
 
-constexpr int kThreads = 4;
+using oxa::test::RunOnThreads;
 
-template <class F>
-void RunOnThreads(F body) {
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      while (!go.load()) std::this_thread::yield();
-      body(t);
-    });
-  go = true;
-  for (auto& thread : threads) thread.join();
-}
+constexpr int kThreads = 4;
 
 TEST(RemotingCountersThreadsTest, ConcurrentSendersNeverShareANumber) {
   using GeneratorObject = oxa::Object<oxa::remoting::SequenceGenerator, oxa::SimpleObjectFactory>;
@@ -39,7 +29,7 @@ TEST(RemotingCountersThreadsTest, ConcurrentSendersNeverShareANumber) {
   generator->SetCounter(2, 0);
   constexpr int kEach = 2000;
   std::vector<std::vector<std::uint64_t>> taken(kThreads);
-  RunOnThreads([&](int t) {
+  RunOnThreads(kThreads, [&](int t) {
     for (int i = 0; i < kEach; ++i) {
       std::uint64_t n = 0;
       generator->Next(&n);
@@ -57,7 +47,7 @@ TEST(RemotingCountersThreadsTest, ConcurrentSendersNeverShareANumber) {
 TEST(RemotingCountersThreadsTest, CountersStayWholeUnderConcurrentUpdates) {
   oxa::remoting::StatisticsBlock block;
   constexpr int kEach = 5000;
-  RunOnThreads([&](int) {
+  RunOnThreads(kThreads, [&](int) {
     for (int i = 0; i < kEach; ++i) {
       const std::uint64_t start = block.StartTimed(oxa::remoting::StatisticsBlock::kIncomingCalls);
       block.CountDequeued(block.CountQueued());
@@ -105,7 +95,7 @@ TEST(RemotingCountersThreadsTest, UseRacingRemoveGetsALiveObjectOrNoneAndTheMemb
     ASSERT_EQ(member.Install(&probe), oxa::sOk);
     probe.Release();  // the member's reference is now the only one
     std::atomic<int> removals{0};
-    RunOnThreads([&](int t) {
+    RunOnThreads(kThreads, [&](int t) {
       if (t == 0) {
         if (member.Remove()) ++removals;
         return;
