@@ -146,10 +146,7 @@ class PassThroughSession : public test::Counted<ISecureSession> {
   }
   result_t ReadNetworkOut(types::range_t<std::uint8_t*>* out) override {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const std::size_t n = std::min(out->size(), m_network.size());
-    std::copy(m_network.begin(), m_network.begin() + static_cast<std::ptrdiff_t>(n), out->first);
-    m_network.erase(0, n);
-    out->last = out->first + n;
+    TakeInto(m_network, out);
     return sOk;
   }
   result_t DoHandshake() override {
@@ -168,10 +165,7 @@ class PassThroughSession : public test::Counted<ISecureSession> {
       *data = {};
       return sSecureNeedMoreInput;
     }
-    const std::size_t n = std::min(data->size(), m_plain.size());
-    std::copy(m_plain.begin(), m_plain.begin() + static_cast<std::ptrdiff_t>(n), data->first);
-    m_plain.erase(0, n);
-    data->last = data->first + n;
+    TakeInto(m_plain, data);
     return sOk;
   }
   result_t Shutdown() override {
@@ -184,6 +178,14 @@ class PassThroughSession : public test::Counted<ISecureSession> {
   int shutdowns = 0;
 
  private:
+  // Moves as many bytes from the front of buffered as fit into out and ends out after them.
+  static void TakeInto(std::string& buffered, types::range_t<std::uint8_t*>* out) {
+    const std::size_t n = std::min(out->size(), buffered.size());
+    std::copy(buffered.begin(), buffered.begin() + static_cast<std::ptrdiff_t>(n), out->first);
+    buffered.erase(0, n);
+    out->last = out->first + n;
+  }
+
   std::mutex m_mutex;
   std::string m_plain;
   std::string m_network;
