@@ -96,31 +96,29 @@ TEST_F(TransportOverSocketsTest, NestedCallsGoBackAndForthOnTheWaitingThreads) {
 
   std::vector<std::thread::id> clientThreads;
   std::mutex mutex;
-  clientReceiver.serve = [&](const std::uint8_t* data, std::uint32_t n, types::byte_vector_t& reply) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      clientThreads.push_back(std::this_thread::get_id());
-    }
+  // A request is a depth digit; the answer is the side's letter, followed, above depth 0, by
+  // the answer of the other side to a request one level less deep.
+  const auto answer = [](const char* letter, TransportConnectionObject* self, const std::uint8_t* data,
+                         types::byte_vector_t& reply) -> result_t {
     const int depth = data[0] - '0';
-    std::string out = "c";
+    std::string out = letter;
     if (depth > 0) {
       types::byte_vector_t inner;
-      if (const result_t r = Send(client, std::string(1, static_cast<char>('0' + depth - 1)), inner); r < 0) return r;
+      if (const result_t r = Send(self, std::string(1, static_cast<char>('0' + depth - 1)), inner); r < 0) return r;
       out += Text(inner);
     }
     reply.assign(out.begin(), out.end());
     return sOk;
   };
-  serverReceiver.serve = [&](const std::uint8_t* data, std::uint32_t n, types::byte_vector_t& reply) {
-    const int depth = data[0] - '0';
-    std::string out = "s";
-    if (depth > 0) {
-      types::byte_vector_t inner;
-      if (const result_t r = Send(server, std::string(1, static_cast<char>('0' + depth - 1)), inner); r < 0) return r;
-      out += Text(inner);
+  clientReceiver.serve = [&](const std::uint8_t* data, std::uint32_t, types::byte_vector_t& reply) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      clientThreads.push_back(std::this_thread::get_id());
     }
-    reply.assign(out.begin(), out.end());
-    return sOk;
+    return answer("c", client, data, reply);
+  };
+  serverReceiver.serve = [&](const std::uint8_t* data, std::uint32_t, types::byte_vector_t& reply) {
+    return answer("s", server, data, reply);
   };
   for (int round = 0; round < 3; ++round) {
     types::byte_vector_t reply;
