@@ -2,6 +2,7 @@
 
 #include "bl/account_group_context_impl.h"
 #include "bl/create_context.h"
+#include "bl/identity_context_impl.h"
 #include "bl/search_context_impl.h"
 #include "bl/web_account_icon_context_impl.h"
 
@@ -41,7 +42,7 @@ const EntityContextMakers& GetEntityContextMakers() {
         &MakeEntityContext<IAppAccountGroupContext, AppAccountGroupContextImpl>,
         nullptr,  // SecureMemo:      ISecureMemoContext, SecureMemoContextImpl
         nullptr,  // SecureMemoGroup: ISecureMemoGroupContext, SecureMemoGroupContextImpl
-        nullptr,  // Identity:        IIdentityContext, IdentityContextImpl
+        &MakeEntityContext<IIdentityContext, IdentityContextImpl>,
         &MakeSearchEngine,
     };
     return makers;
