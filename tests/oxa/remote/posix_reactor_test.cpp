@@ -96,6 +96,15 @@ class PosixReactorTest : public ::testing::Test {
     reactor.DetachUpdateSignal();
     reactor.CloseAll();
   }
+  // Both sockets wanted for reading, the reactor settled on that, then a byte for each: the
+  // next cycle finds both readable.
+  void ReadableTogether(Watched& first, Watched& second) {
+    ASSERT_EQ(reactor.SetReadInterest(first.socket, true), sOk);
+    ASSERT_EQ(reactor.SetReadInterest(second.socket, true), sOk);
+    Settle(reactor);
+    first.MakeReadable();
+    second.MakeReadable();
+  }
 
   std::int32_t baseline = 0;
   PosixReactor reactor;
@@ -142,11 +151,7 @@ TEST_F(PosixReactorTest, DeliversWhatWasAskedForAndFailures) {
 TEST_F(PosixReactorTest, SocketsThatDieOrUnregisterAreSkipped) {
   Watched first(&reactor);
   Watched second(&reactor);
-  ASSERT_EQ(reactor.SetReadInterest(first.socket, true), sOk);
-  ASSERT_EQ(reactor.SetReadInterest(second.socket, true), sOk);
-  Settle(reactor);
-  first.MakeReadable();
-  second.MakeReadable();
+  ASSERT_NO_FATAL_FAILURE(ReadableTogether(first, second));
   // The first callback lets the second socket go: its entry is still in this cycle's
   // arrays, but its weak reference yields nothing.
   first.socket->onEvent = [&](std::uint32_t) {
@@ -189,11 +194,7 @@ TEST_F(PosixReactorTest, CloseAllReachesEveryLiveSocket) {
 TEST_F(PosixReactorTest, ACallbackThatClosesAllEndsTheSweep) {
   Watched first(&reactor);
   Watched second(&reactor);
-  ASSERT_EQ(reactor.SetReadInterest(first.socket, true), sOk);
-  ASSERT_EQ(reactor.SetReadInterest(second.socket, true), sOk);
-  Settle(reactor);
-  first.MakeReadable();
-  second.MakeReadable();
+  ASSERT_NO_FATAL_FAILURE(ReadableTogether(first, second));
   first.socket->onEvent = [&](std::uint32_t flags) {
     if (flags == kSocketReadable) reactor.CloseAll();
   };
