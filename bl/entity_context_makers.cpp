@@ -4,6 +4,8 @@
 #include "bl/create_context.h"
 #include "bl/identity_context_impl.h"
 #include "bl/search_context_impl.h"
+#include "bl/secure_memo_context_impl.h"
+#include "bl/secure_memo_group_context_impl.h"
 #include "bl/web_account_icon_context_impl.h"
 
 namespace vlt::bl {
@@ -40,8 +42,8 @@ const EntityContextMakers& GetEntityContextMakers() {
         &MakeEntityContext<IWebAccountGroupContext, WebAccountGroupContextImpl>,
         nullptr,  // AppAccount:      IAppAccountContext, AppAccountContextImpl
         &MakeEntityContext<IAppAccountGroupContext, AppAccountGroupContextImpl>,
-        nullptr,  // SecureMemo:      ISecureMemoContext, SecureMemoContextImpl
-        nullptr,  // SecureMemoGroup: ISecureMemoGroupContext, SecureMemoGroupContextImpl
+        &MakeEntityContext<ISecureMemoContext, SecureMemoContextImpl>,
+        &MakeEntityContext<ISecureMemoGroupContext, SecureMemoGroupContextImpl>,
         &MakeEntityContext<IIdentityContext, IdentityContextImpl>,
         &MakeSearchEngine,
     };
