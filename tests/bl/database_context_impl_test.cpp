@@ -393,20 +393,43 @@ TEST_F(DatabaseContext, Interfaces) {
     EXPECT_EQ(impl.get(), m_faces.impl.get());
 }
 
-// With the library's makers (no entity context is built yet) every getter answers 0x80000043.
-TEST_F(DatabaseContext, EntityContextsNotBuiltYet) {
-    const std::vector<std::function<oxa::result_t()>> getters = {
-        [&] { oxa::objptr_t<vlt::bl::ISecureMemoContext> c; return Context().GetSecureMemoContext(c.receive_typed()); },
-        [&] { oxa::objptr_t<vlt::bl::ISecureMemoGroupContext> c; return Context().GetSecureMemoGroupContext(c.receive_typed()); },
-        [&] { oxa::objptr_t<vlt::bl::IIdentityContext> c; return Context().GetIdentityContext(c.receive_typed()); },
-        [&] { oxa::objptr_t<vlt::bl::IWebAccountContext> c; return Context().GetWebAccountContext(c.receive_typed()); },
-        [&] { oxa::objptr_t<vlt::bl::IWebAccountIconContext> c; return Context().GetWebAccountIconContext(c.receive_typed()); },
-        [&] { oxa::objptr_t<vlt::bl::IWebAccountGroupContext> c; return Context().GetWebAccountGroupContext(c.receive_typed()); },
-        [&] { oxa::objptr_t<vlt::bl::IAppAccountContext> c; return Context().GetAppAccountContext(c.receive_typed()); },
-        [&] { oxa::objptr_t<vlt::bl::IAppAccountGroupContext> c; return Context().GetAppAccountGroupContext(c.receive_typed()); },
-        [&] { oxa::objptr_t<vlt::bl::ISearchContext> c; return Context().GetSearchContext(c.receive_typed()); },
+// The answer of one context getter of the database context and whether it handed out a
+// context.
+template <class I>
+std::pair<oxa::result_t, bool> AskForContext(vlt::bl::IDatabaseContext& context,
+                                             oxa::result_t (vlt::bl::IDatabaseContext::*getter)(I**)) {
+    oxa::objptr_t<I> handedOut;
+    const oxa::result_t result = (context.*getter)(handedOut.receive_typed());
+    return {result, static_cast<bool>(handedOut)};
+}
+
+// With the library's makers every getter hands out the context of its kind when the kind's
+// row is filled, and answers 0x80000043 while it is not.
+TEST_F(DatabaseContext, EntityContextsOfTheLibrarysMakers) {
+    namespace kind = vlt::bl::entity_context_kind;
+    // The getter's answer and whether it handed out a context.
+    using Getter = std::function<std::pair<oxa::result_t, bool>()>;
+    const auto get = [this](auto getter) -> Getter {
+        return [this, getter] { return AskForContext(Context(), getter); };
     };
-    for (const auto& get : getters) EXPECT_EQ(get(), oxa::eNotImplemented);
+    const std::vector<std::pair<kind::Type, Getter>> getters = {
+        {kind::SecureMemo, get(&vlt::bl::IDatabaseContext::GetSecureMemoContext)},
+        {kind::SecureMemoGroup, get(&vlt::bl::IDatabaseContext::GetSecureMemoGroupContext)},
+        {kind::Identity, get(&vlt::bl::IDatabaseContext::GetIdentityContext)},
+        {kind::WebAccount, get(&vlt::bl::IDatabaseContext::GetWebAccountContext)},
+        {kind::WebAccountIcon, get(&vlt::bl::IDatabaseContext::GetWebAccountIconContext)},
+        {kind::WebAccountGroup, get(&vlt::bl::IDatabaseContext::GetWebAccountGroupContext)},
+        {kind::AppAccount, get(&vlt::bl::IDatabaseContext::GetAppAccountContext)},
+        {kind::AppAccountGroup, get(&vlt::bl::IDatabaseContext::GetAppAccountGroupContext)},
+        {kind::Search, get(&vlt::bl::IDatabaseContext::GetSearchContext)},
+    };
+    for (const auto& [k, getter] : getters) {
+        SCOPED_TRACE(k);
+        const bool built = vlt::bl::GetEntityContextMakers()[k] != nullptr;
+        const auto [result, handedOut] = getter();
+        EXPECT_EQ(result, built ? oxa::sOk : oxa::eNotImplemented);
+        EXPECT_EQ(handedOut, built);
+    }
 }
 
 // ---- the entity contexts ----
