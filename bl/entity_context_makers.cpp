@@ -1,11 +1,13 @@
 #include "bl/entity_context_makers.h"
 
 #include "bl/account_group_context_impl.h"
+#include "bl/app_account_context_impl.h"
 #include "bl/create_context.h"
 #include "bl/identity_context_impl.h"
 #include "bl/search_context_impl.h"
 #include "bl/secure_memo_context_impl.h"
 #include "bl/secure_memo_group_context_impl.h"
+#include "bl/web_account_context_impl.h"
 #include "bl/web_account_icon_context_impl.h"
 
 namespace vlt::bl {
@@ -37,10 +39,10 @@ oxa::objptr_t<oxa::IObject> MakeSearchEngine(oxa::IServiceLocator* serviceLocato
 // keeper). Until then the kind's row stays null.
 const EntityContextMakers& GetEntityContextMakers() {
     static const EntityContextMakers makers = {
-        nullptr,  // WebAccount:      IWebAccountContext, WebAccountContextImpl
+        &MakeEntityContext<IWebAccountContext, WebAccountContextImpl>,
         &MakeEntityContext<IWebAccountIconContext, WebAccountIconContextImpl>,
         &MakeEntityContext<IWebAccountGroupContext, WebAccountGroupContextImpl>,
-        nullptr,  // AppAccount:      IAppAccountContext, AppAccountContextImpl
+        &MakeEntityContext<IAppAccountContext, AppAccountContextImpl>,
         &MakeEntityContext<IAppAccountGroupContext, AppAccountGroupContextImpl>,
         &MakeEntityContext<ISecureMemoContext, SecureMemoContextImpl>,
         &MakeEntityContext<ISecureMemoGroupContext, SecureMemoGroupContextImpl>,

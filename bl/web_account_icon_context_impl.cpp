@@ -3,6 +3,7 @@
 #include "bl/account_base_operations_impl.h"
 #include "bl/base_operations.h"
 #include "bl/guarded_context_frame.h"
+#include "dao/iaccounts_database.h"
 
 namespace vlt::bl {
 
@@ -22,7 +23,8 @@ oxa::result_t WebAccountIconContextImpl::SetWebAccountIcon(const oxa::guid_t& ac
     return RunGuarded(
         *this, VLT_BL_TRACE_SITE, "WebAccountIconContextImpl::SetWebAccountIcon",
         [&] {
-            const auto& database = RequireDatabase(GetDatabaseDistributor()->GetTransactionAccountsDatabase());
+            const boost::shared_ptr<vlt::dao::IAccountsDatabase> database =
+                RequireDatabase(GetDatabaseDistributor()->GetTransactionAccountsDatabase());
             entity::WebAccountEntity account;
             if (WebAccounts::GetEntity(database, accountGuid, account) < 0) return oxa::eNotFound;
             account.icon = icon;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "bl/account_field_policy.h"
+#include "bl/account_validation.h"
 #include "bl/guid_conversion.h"
 #include "bl/validation_key_paths.h"
 #include "dao/iaccount_group.h"
@@ -133,10 +134,12 @@ TEST(ValidationHelpers, Conversions) {
 class RecordingValidator : public validator::IAccountsValidator {
 public:
     std::vector<validator::FieldValidationResult> Validate(const boost::shared_ptr<vlt::dao::IWebAccount>&) override {
-        return {};
+        ++validations;
+        return findings;
     }
     std::vector<validator::FieldValidationResult> Validate(const boost::shared_ptr<vlt::dao::IAppAccount>&) override {
-        return {};
+        ++validations;
+        return findings;
     }
     std::vector<validator::FieldValidationResult> Validate(
         const boost::shared_ptr<vlt::dao::IWebAccountGroup>&) override {
@@ -186,6 +189,9 @@ public:
     };
     std::vector<Question> questions;
     bool fails = false;
+    // What Validate answers for an account, and how often it was asked.
+    std::vector<validator::FieldValidationResult> findings;
+    int validations = 0;
 
 private:
     validator::FieldPolicy Answer(const char* kind, const vlt::dao::Guid& record, const KeyPath& keyPath) {
@@ -292,6 +298,89 @@ TEST_F(FieldPolicies, MissingPartsAndValidatorFailures) {
 
     validator->fails = true;
     EXPECT_THROW(helpers::GetAccountFieldPolicy(validator, web, &helpers::UrlKeyPath), std::runtime_error);
+}
+
+// ---- validation results of accounts and logins filled from the findings ----
+
+FieldValidationResult Finding(validator::validation_result::Type code, std::vector<KeyPathComponent> components) {
+    FieldValidationResult result = Finding(std::move(components));
+    result.validationResult = code;
+    return result;
+}
+
+TEST_F(FieldPolicies, AccountResultsTakeTheFindingsOfTheirFields) {
+    using Result = entity_validation::AppAccountValidationResult;
+    using R = validator::validation_result::Type;
+    static constexpr vlt::bl::helpers::AccountValidationField<Result> kFields[] = {
+        {&Result::name, &helpers::IsResultForNameField, &helpers::NameKeyPath},
+        {&Result::windowId, &helpers::IsResultForWindowsIdField, &helpers::WindowsIdKeyPath},
+        {&Result::comment, &helpers::IsResultForCommentField, &helpers::CommentKeyPath},
+    };
+    validator->findings = {
+        Finding(validator::validation_result::TooShort, {KeyPathComponent{"name", {}}}),
+        Finding(validator::validation_result::InvalidFormat, {KeyPathComponent{"windows_id", {}}}),
+        Finding(validator::validation_result::TooLong, {KeyPathComponent{"name", {}}}),
+        Finding(validator::validation_result::TooLong, {KeyPathComponent{"url", {}}}),
+        // A login's comment is claimed by the account's comment test too: the field tests
+        // look at the component names only.
+        Finding(validator::validation_result::NotUnique, {WithGuid("login", Guid(1)), KeyPathComponent{"comment", {}}}),
+    };
+    Result result;
+    result.path.validationResult = entity_validation::entity_validation_result::TooLong;  // not a field here
+    vlt::bl::helpers::ValidateAccountRecord(boost::shared_ptr<validator::IAccountsValidator>(validator), app, kFields,
+                                            result);
+    EXPECT_EQ(validator->validations, 1);
+    EXPECT_EQ(result.name.validationResult, static_cast<R>(validator::validation_result::TooLong)) << "the later one";
+    EXPECT_EQ(result.windowId.validationResult, static_cast<R>(validator::validation_result::InvalidFormat));
+    EXPECT_EQ(result.comment.validationResult, static_cast<R>(validator::validation_result::NotUnique));
+    EXPECT_EQ(result.path.validationResult, entity_validation::entity_validation_result::TooLong);
+    // Each field's policy is the validator's for its path, asked in the fields' order.
+    ASSERT_EQ(validator->questions.size(), 3u);
+    EXPECT_EQ(validator->questions[1].path.components.at(0).name, "windows_id");
+    EXPECT_EQ(result.name.policy.maxLength, 11u);
+    EXPECT_EQ(result.windowId.policy.maxLength, 12u);
+    EXPECT_EQ(result.comment.policy.maxLength, 13u);
+
+    // Without findings every field is valid again.
+    validator->findings.clear();
+    vlt::bl::helpers::ValidateAccountRecord(boost::shared_ptr<validator::IAccountsValidator>(validator), app, kFields,
+                                            result);
+    for (const auto* field : {&result.name, &result.windowId, &result.comment})
+        EXPECT_EQ(field->validationResult, entity_validation::entity_validation_result::Valid);
+}
+
+TEST_F(FieldPolicies, LoginResultsTakeTheLoginsFindingsOnly) {
+    using R = validator::validation_result::Type;
+    const oxa::guid_t login = Guid(1);
+    validator->findings = {
+        Finding(validator::validation_result::TooLong, {KeyPathComponent{"comment", {}}}),
+        Finding(validator::validation_result::TooShort, {WithGuid("login", Guid(2)), KeyPathComponent{"password", {}}}),
+        Finding(validator::validation_result::InvalidFormat, {WithGuid("login", login), KeyPathComponent{"user_name", {}}}),
+        Finding(validator::validation_result::TooShort, {WithGuid("login", login), KeyPathComponent{"password", {}}}),
+    };
+    entity_validation::LoginValidationResult result;
+    vlt::bl::helpers::ValidateLoginOfAccountRecord(boost::shared_ptr<validator::IAccountsValidator>(validator), web,
+                                                   login, result);
+    EXPECT_EQ(result.userName.validationResult, static_cast<R>(validator::validation_result::InvalidFormat));
+    EXPECT_EQ(result.password.validationResult, static_cast<R>(validator::validation_result::TooShort));
+    EXPECT_EQ(result.comment.validationResult, entity_validation::entity_validation_result::Valid);
+    ASSERT_EQ(validator->questions.size(), 3u);
+    for (const auto& question : validator->questions) {
+        EXPECT_EQ(question.kind, "web");
+        ASSERT_EQ(question.path.components.size(), 2u);
+        EXPECT_EQ(boost::any_cast<const vlt::dao::Guid&>(question.path.components[0].attributes.at("guid")),
+                  vlt::bl::helpers::ToDaoGuid(login));
+    }
+    EXPECT_EQ(result.comment.policy.maxLength, 13u);
+
+    // A login with no findings: three valid fields with their policies.
+    entity_validation::LoginValidationResult other;
+    vlt::bl::helpers::ValidateLoginOfAccountRecord(boost::shared_ptr<validator::IAccountsValidator>(validator), web,
+                                                   Guid(3), other);
+    for (auto* field : {&other.userName, &other.password, &other.comment}) {
+        EXPECT_EQ(field->validationResult, entity_validation::entity_validation_result::Valid);
+        EXPECT_NE(field->policy.maxLength, 0u);
+    }
 }
 
 }  // namespace
