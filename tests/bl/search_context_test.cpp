@@ -201,7 +201,7 @@ TEST_F(SearchContext, IdentitiesAreAssembledFromTheirHits) {
 
 // What the search answers when it has nothing to give: an empty text (the selection left
 // alone), no match (the selection emptied), only kinds a selection does not hold, a locked
-// vault.
+// vault. Inside a transaction it searches the transaction's working copy.
 TEST_F(SearchContext, AnswersWithoutAnythingToSelect) {
     OnVault([&](const bl_test::DaoPtr& dao) {
         dao->GetBookmarksDatabase()->CreateBookmark("okapi bookmark", vlt::dao::RootBookmarkGroupGuid(), {});
@@ -214,6 +214,18 @@ TEST_F(SearchContext, AnswersWithoutAnythingToSelect) {
     selection = Stale();
     EXPECT_EQ(search->Select(Utf16("okapi"), selection), 0);
     EXPECT_EQ(Size(selection), 0u);
+
+    // Inside a transaction the working copy is searched.
+    const auto memos = Get(&IDatabaseContext::GetSecureMemoContext);
+    Begin();
+    entity::SecureMemoEntity memo;
+    memo.name = Utf16("okapi memo");
+    ASSERT_EQ(memos->AddSecureMemo(memo), 0);
+    ASSERT_EQ(search->Select(Utf16("okapi"), selection), 0);
+    EXPECT_EQ(NamesOf(selection.memos), Texts({"okapi memo"}));
+    Rollback();
+    ASSERT_EQ(search->Select(Utf16("okapi"), selection), 0);
+    EXPECT_TRUE(selection.memos.empty());
 
     Lock();
     selection = Stale();
