@@ -8,6 +8,7 @@
 
 #include "oxa/rtl/object.h"
 #include "connection_doubles.h"
+#include "ps_factory_setup.h"
 #include "remoting_process.h"
 #include "shapes_interface.h"
 #include "standalone_ps_factory_registry.h"
@@ -23,15 +24,7 @@ struct Harness {
     // Trace lines would pile up in the recording tracer over millions of runs.
     process.locator.tracer.refuseAll = true;
     process.Describe(GetSerDescriptor<shapes::Point>());
-    Object<PSFactoryRegistry, LocatorObjectFactory>* made = nullptr;
-    Object<PSFactoryRegistry, LocatorObjectFactory>::Create(&process.locator, &made);
-    factories = objptr_t<IPSFactoryRegistry>::adopt(made);
-    for (const PSCreatorTable* table : {&shapes::ps::kShapesTable, &shapes::ps::kAreaTable}) {
-      objptr_t<IPSFactory> factory;
-      CreatePSFactory(&process.locator, *table, factory.receive_typed());
-      factories->RegisterFactory(table->iid, factory.get());
-    }
-    process.locator.services.push_back({iid_of<IPSFactoryRegistry>, factories.get()});
+    factories = oxa::remote_test::ServePSFactories(process, {&shapes::ps::kShapesTable, &shapes::ps::kAreaTable});
     CreateStubRegistry(&process.locator, nullptr, &registry);
     connection.registry = registry;
     std::uint64_t handle = 0;

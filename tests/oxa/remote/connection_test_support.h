@@ -13,6 +13,7 @@
 #include "oxa/iservice_locator.h"
 #include "oxa/remoting/ilifetime_handler.h"
 #include "oxa/remoting/ps_factory.h"
+#include "ps_factory_setup.h"
 #include "remoting_process.h"
 #include "shapes_interface.h"
 #include "standalone_ps_factory_registry.h"
@@ -52,17 +53,9 @@ class ConnectionProcess {
  public:
   ConnectionProcess() {
     process.Describe(GetSerDescriptor<shapes::Point>());
-    Object<PSFactoryRegistry, LocatorObjectFactory>* factories = nullptr;
-    const result_t made = Object<PSFactoryRegistry, LocatorObjectFactory>::Create(&process.locator, &factories);
-    EXPECT_EQ(made, sOk);
-    m_factories = objptr_t<IPSFactoryRegistry>::adopt(factories);
-    process.locator.services.push_back({iid_of<IPSFactoryRegistry>, m_factories.get()});
-    for (const remoting::PSCreatorTable* table :
-         {&shapes::ps::kShapesTable, &shapes::ps::kAreaTable, &remoting::kServiceLocatorPSTable}) {
-      objptr_t<IPSFactory> factory;
-      remoting::CreatePSFactory(&process.locator, *table, factory.receive_typed());
-      m_factories->RegisterFactory(table->iid, factory.get());
-    }
+    m_factories = ServePSFactories(
+        process, {&shapes::ps::kShapesTable, &shapes::ps::kAreaTable, &remoting::kServiceLocatorPSTable});
+    EXPECT_TRUE(m_factories);
   }
   IServiceLocator* Locator() { return &process.locator; }
 
