@@ -397,4 +397,48 @@ TEST_F(AccountContexts, ValidationOfUnknownAccounts) {
     EXPECT_EQ(app->ValidateAppLogin(NoSuchGuid(1), NoSuchGuid(2), loginResult), kBadArgument);
 }
 
+// With the vault's accounts validator: each finding lands in its field, the other fields stay
+// valid, and every field carries the validator's policy.
+TEST_F(AccountContexts, ValidationFindingsAndPolicies) {
+    namespace validation = vlt::bl::entity::validation;
+    using V = validation::entity_validation_result;
+    Begin();
+    WebAccountEntity account = Web(u"w", u"https://w.org");
+    account.comment = std::u16string(3000, u'c').c_str();
+    ASSERT_EQ(web->AddWebAccount(account), 0);
+    LoginEntity login = Login(u"user", u"secret");
+    login.comment = std::u16string(300, u'c').c_str();
+    ASSERT_EQ(web->AddLogin(account.guid, login), 0);
+
+    validation::WebAccountValidationResult result;
+    ASSERT_EQ(web->ValidateWebAccount(account.guid, result), 0);
+    EXPECT_EQ(result.comment.validationResult, static_cast<V::Type>(V::TooLong));
+    EXPECT_EQ(result.comment.policy.maxLength, 2048u);
+    for (const auto* field : {&result.name, &result.icon, &result.url}) {
+        EXPECT_EQ(field->validationResult, static_cast<V::Type>(V::Valid));
+        EXPECT_NE(field->policy.maxLength, 0u);
+    }
+    EXPECT_EQ(result.url.policy.fieldFormat, static_cast<validation::field_format::Type>(validation::field_format::Url));
+
+    validation::LoginValidationResult loginResult;
+    ASSERT_EQ(web->ValidateWebLogin(account.guid, login.guid, loginResult), 0);
+    EXPECT_EQ(loginResult.comment.validationResult, static_cast<V::Type>(V::TooLong));
+    EXPECT_EQ(loginResult.userName.validationResult, static_cast<V::Type>(V::Valid));
+    EXPECT_EQ(loginResult.password.validationResult, static_cast<V::Type>(V::Valid));
+
+    AppAccountEntity tool = App(u"Tool", u"/usr/bin/tool");
+    tool.hardwareId = u"hw";
+    tool.deviceName = u"desk";
+    tool.windowId = std::u16string(300, u'w').c_str();
+    ASSERT_EQ(app->AddAppAccount(tool), 0);
+    validation::AppAccountValidationResult appResult;
+    ASSERT_EQ(app->ValidateAppAccount(tool.guid, appResult), 0);
+    EXPECT_EQ(appResult.windowId.validationResult, static_cast<V::Type>(V::TooLong));
+    for (const auto* field : {&appResult.name, &appResult.comment, &appResult.icon, &appResult.path,
+                              &appResult.hardwareId, &appResult.deviceName}) {
+        EXPECT_EQ(field->validationResult, static_cast<V::Type>(V::Valid));
+        EXPECT_NE(field->policy.maxLength, 0u);
+    }
+}
+
 }  // namespace
