@@ -206,6 +206,7 @@ TEST_F(SearchContext, AnswersWithoutAnythingToSelect) {
     OnVault([&](const bl_test::DaoPtr& dao) {
         dao->GetBookmarksDatabase()->CreateBookmark("okapi bookmark", vlt::dao::RootBookmarkGroupGuid(), {});
     });
+    m_locator.tracer.Clear();
     entity::Selection selection = Stale();
     EXPECT_EQ(search->Select(oxa::string16_t(), selection), oxa::eNotFound);
     EXPECT_EQ(Size(selection), 2u);
@@ -214,6 +215,12 @@ TEST_F(SearchContext, AnswersWithoutAnythingToSelect) {
     selection = Stale();
     EXPECT_EQ(search->Select(Utf16("okapi"), selection), 0);
     EXPECT_EQ(Size(selection), 0u);
+    // The bookmark is traced as a kind a selection does not hold; the searched texts are
+    // never traced, the number of hits is.
+    EXPECT_EQ(m_locator.tracer.Count("Unsupported object of type 5"), 1);
+    EXPECT_EQ(m_locator.tracer.Count("1 items matched"), 1);
+    EXPECT_EQ(m_locator.tracer.Count("okapi"), 0);
+    EXPECT_EQ(m_locator.tracer.Count("no such text"), 0);
 
     // Inside a transaction the working copy is searched.
     const auto memos = Get(&IDatabaseContext::GetSecureMemoContext);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 #include <string>
 #include <utility>
 #include <vector>
@@ -337,6 +338,21 @@ TEST_F(SecureMemoContext, RemovingAGroupMovesItsMemosToTheRootGroup) {
     Rollback();
     entity::SecureMemoGroupEntity root;
     ASSERT_EQ(groups->GetSecureMemoGroup(RootGroup(), root), 0);
+}
+
+// A memo that cannot be read (its name is no UTF-8 text) is traced and left out of its
+// group's list, while the list of all memos ends with the failure.
+TEST_F(SecureMemoContext, AMemoThatCannotBeReadIsLeftOutOfItsGroupsList) {
+    const oxa::guid_t readable = CommittedMemo("Readable");
+    OnVault([&](const bl_test::DaoPtr& dao) {
+        dao->GetSecureMemosDatabase()->CreateSecureMemo("\xff\xfe broken", vlt::dao::RootSecureMemoGroupGuid(), {});
+    });
+    m_locator.tracer.Clear();
+    Memos list;
+    ASSERT_EQ(memos->GetAllSecureMemosInGroup(oxa::guid_t{}, list), 0);
+    EXPECT_EQ(GuidsOf(list), std::vector<oxa::guid_t>{readable});
+    EXPECT_EQ(m_locator.tracer.Count("GetAllSecureMemosInGroup"), 1);
+    EXPECT_THROW(memos->GetAllSecureMemos(list), std::bad_cast);
 }
 
 // Validation inside a transaction through the vault's validator: both fields' results are
