@@ -12,9 +12,6 @@
 #include "code_contracts/pointer_contracts.h"
 #include "oxa/rtl/exception.h"
 
-OXA_SER_DEFINE(vlt::bl::UnlockingResult, "UnlockingResult", OXA_SER_FIELD(localDatabaseUnlockingResult),
-               OXA_SER_FIELD(cloudDatabaseUnlockingResult));
-
 namespace vlt::bl {
 
 namespace {

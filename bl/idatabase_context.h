@@ -16,6 +16,7 @@
 #include "bl/iweb_account_icon_context.h"
 #include "oxa/rtl/iobject.h"
 #include "oxa/rtl/result_codes.h"
+#include "oxa/rtl/ser_descriptor_macros.h"
 
 namespace vlt::bl {
 
@@ -82,3 +83,5 @@ protected:
 };
 
 }  // namespace vlt::bl
+
+OXA_SER_DECLARE(vlt::bl::ActiveEntitiesNumber, 0x9a7b994du);

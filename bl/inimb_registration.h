@@ -8,6 +8,7 @@
 
 #include "bl/vault_event_types.h"
 #include "oxa/rtl/iobject.h"
+#include "oxa/rtl/ser_descriptor_macros.h"
 #include "oxa/rtl/string.h"
 
 namespace vlt::bl {
@@ -47,3 +48,5 @@ protected:
 };
 
 }  // namespace vlt::bl
+
+OXA_SER_DECLARE(vlt::bl::UnregisterOptions, 0x0cdf13feu);
