@@ -16,6 +16,7 @@
 #include "oxa/iglobal_struct_meta_info_registry.h"
 #include "oxa/memory_io.h"
 #include "oxa/source/system/source/class_id_tables.h"
+#include "support/binary_round_trip.h"
 #include "support/service_locator.h"
 
 namespace {
@@ -408,21 +409,11 @@ protected:
     }
 
     std::vector<std::uint8_t> Binary(const void* object, const SerObjDescriptor* d) {
-        void* buffer = nullptr;
-        std::uint32_t size = 0;
-        EXPECT_EQ(binary->Serialize(object, d, &locator.allocator, &buffer, &size), oxa::sOk);
-        std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + size);
-        locator.allocator.Free(buffer);
-        return out;
+        return oxa::test::ToBinary(binary.get(), &locator.allocator, object, d);
     }
     // A new value read from bytes whose type the serializer finds by its id.
     oxa::anydescrptr_holder_t FromBinary(const std::vector<std::uint8_t>& bytes) {
-        const oxa::types::range_t<const std::uint8_t*> input(bytes.data(), bytes.data() + bytes.size());
-        oxa::anydescrptr_holder_t holder;
-        std::uint32_t consumed = 0;
-        EXPECT_EQ(binary->DeserializeEx(&input, &holder, &consumed, 0), oxa::sOk);
-        EXPECT_EQ(consumed, bytes.size());
-        return holder;
+        return oxa::test::FromBinary(binary.get(), bytes);
     }
     oxa::string8_t Json(const void* object, const SerObjDescriptor* d) {
         oxa::string8_t text;

@@ -17,6 +17,7 @@
 #include "oxa/rtl/module_counter.h"
 #include "oxa/rtl/object_client.h"
 #include "oxa/source/system/source/class_id_tables.h"
+#include "support/binary_round_trip.h"
 #include "support/service_locator.h"
 #include "vlt_bl_meta_info_descriptors.h"
 #include "vlt_meta_class_ids.h"
@@ -144,6 +145,9 @@ TEST_F(VaultDescriptors, ASecondDescriptorWithATakenIdIsRefused) {
     const SerObjDescriptor impostor = {original->serId, "Impostor", original->size, original->fields,
                                        original->helper};
     EXPECT_EQ(registry->RegisterMetaInfo(&impostor), kDuplicate);
+    EXPECT_EQ(locator.tracer.Count(
+                  "Failed to register metainfo: duplicate serialization id 0x50affbe0 (UnlockingResult and Impostor)"),
+              1);
     const SerObjDescriptor* found = nullptr;
     ASSERT_EQ(registry->GetMetaInfo(original->serId, &found), oxa::sOk);
     EXPECT_EQ(found, original);
@@ -241,20 +245,11 @@ protected:
     }
 
     std::vector<std::uint8_t> Binary(const void* object, const SerObjDescriptor* d) {
-        void* buffer = nullptr;
-        std::uint32_t size = 0;
-        EXPECT_EQ(binary->Serialize(object, d, &locator.allocator, &buffer, &size), oxa::sOk);
-        std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + size);
-        locator.allocator.Free(buffer);
-        return out;
+        return oxa::test::ToBinary(binary.get(), &locator.allocator, object, d);
     }
+    // A new value read from bytes whose type the serializer finds by its id.
     oxa::anydescrptr_holder_t FromBinary(const std::vector<std::uint8_t>& bytes) {
-        const oxa::types::range_t<const std::uint8_t*> input(bytes.data(), bytes.data() + bytes.size());
-        oxa::anydescrptr_holder_t holder;
-        std::uint32_t consumed = 0;
-        EXPECT_EQ(binary->DeserializeEx(&input, &holder, &consumed, 0), oxa::sOk);
-        EXPECT_EQ(consumed, bytes.size());
-        return holder;
+        return oxa::test::FromBinary(binary.get(), bytes);
     }
 
     oxa::objptr_t<oxa::IStructMetaInfoRegistry> registry;
