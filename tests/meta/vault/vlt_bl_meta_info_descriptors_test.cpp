@@ -30,51 +30,53 @@ using vlt::meta::kClsidVltBlMetaInfoDescriptors;
 
 constexpr oxa::result_t kDuplicate = oxa::MakeResult(0x8000004du);
 
-// Every structure of the module: id and name, in registration order.
+// Every structure of the module: id, name and number of field records, in registration
+// order.
 struct IdRow {
     std::uint32_t serId;
     const char* name;
+    std::size_t fields;
 };
 constexpr IdRow kIds[] = {
-    {0x9a7b994d, "ActiveEntitiesNumber"},
-    {0x50affbe0, "UnlockingResult"},
-    {0x2bbedf76, "FieldValidationResult"},
-    {0xa93c8d86, "GroupValidationResult"},
-    {0x826ce056, "SecureMemoValidationResult"},
-    {0x5cce999a, "AccountValidationResult"},
-    {0xe9d95e27, "WebAccountValidationResult"},
-    {0xdc249647, "AppAccountValidationResult"},
-    {0xccc9f2e7, "LoginValidationResult"},
-    {0x2f124a70, "IdentityValidationResult"},
-    {0x97597240, "PersonValidationResult"},
-    {0x275eb87e, "ContactValidationResult"},
-    {0x3f5c20de, "InternetValidationResult"},
-    {0x09f9eba6, "BusinessValidationResult"},
-    {0xd6a41673, "FinanceValidationResult"},
-    {0x7b5c5dab, "DataSectionValidationResult"},
-    {0x3e711704, "BankAccountSectionValidationResult"},
-    {0xe79c1374, "CreditCardSectionValidationResult"},
-    {0xc48400f5, "SecureMemoEntity"},
-    {0x0f0731ae, "SecureMemoGroupEntity"},
-    {0x277d6585, "AccountEntity"},
-    {0x394c1f26, "WebAccountEntity"},
-    {0x7cc39159, "AppAccountEntity"},
-    {0xf7862be6, "WebAccountGroupEntity"},
-    {0xe6e57a0d, "AppAccountGroupEntity"},
-    {0x13670f92, "LoginEntity"},
-    {0x1c890262, "Person"},
-    {0x56906796, "Contact"},
-    {0x4d873c3f, "Internet"},
-    {0x39a71256, "Business"},
-    {0xd4da6b4e, "Finance"},
-    {0xa6cf3cba, "IdentityEntity"},
-    {0x5be195aa, "Identity"},
-    {0xd36775f2, "DataSectionEntity"},
-    {0x8873ed0e, "BankAccountSectionEntity"},
-    {0xae5917cc, "CreditCardSectionEntity"},
-    {0x39532fdb, "Selection"},
-    {0x0cdf13fe, "UnregisterOptions"},
-    {0xe6fd1d65, "FieldPolicy"},
+    {0x9a7b994d, "ActiveEntitiesNumber", 2},
+    {0x50affbe0, "UnlockingResult", 2},
+    {0x2bbedf76, "FieldValidationResult", 2},
+    {0xa93c8d86, "GroupValidationResult", 1},
+    {0x826ce056, "SecureMemoValidationResult", 2},
+    {0x5cce999a, "AccountValidationResult", 3},
+    {0xe9d95e27, "WebAccountValidationResult", 2},
+    {0xdc249647, "AppAccountValidationResult", 5},
+    {0xccc9f2e7, "LoginValidationResult", 3},
+    {0x2f124a70, "IdentityValidationResult", 1},
+    {0x97597240, "PersonValidationResult", 9},
+    {0x275eb87e, "ContactValidationResult", 14},
+    {0x3f5c20de, "InternetValidationResult", 8},
+    {0x09f9eba6, "BusinessValidationResult", 8},
+    {0xd6a41673, "FinanceValidationResult", 2},
+    {0x7b5c5dab, "DataSectionValidationResult", 5},
+    {0x3e711704, "BankAccountSectionValidationResult", 11},
+    {0xe79c1374, "CreditCardSectionValidationResult", 12},
+    {0xc48400f5, "SecureMemoEntity", 4},
+    {0x0f0731ae, "SecureMemoGroupEntity", 2},
+    {0x277d6585, "AccountEntity", 9},
+    {0x394c1f26, "WebAccountEntity", 3},
+    {0x7cc39159, "AppAccountEntity", 7},
+    {0xf7862be6, "WebAccountGroupEntity", 2},
+    {0xe6e57a0d, "AppAccountGroupEntity", 2},
+    {0x13670f92, "LoginEntity", 5},
+    {0x1c890262, "Person", 9},
+    {0x56906796, "Contact", 14},
+    {0x4d873c3f, "Internet", 8},
+    {0x39a71256, "Business", 8},
+    {0xd4da6b4e, "Finance", 2},
+    {0xa6cf3cba, "IdentityEntity", 3},
+    {0x5be195aa, "Identity", 4},
+    {0xd36775f2, "DataSectionEntity", 7},
+    {0x8873ed0e, "BankAccountSectionEntity", 13},
+    {0xae5917cc, "CreditCardSectionEntity", 14},
+    {0x39532fdb, "Selection", 8},
+    {0x0cdf13fe, "UnregisterOptions", 2},
+    {0xe6fd1d65, "FieldPolicy", 4},
 };
 
 class VaultDescriptors : public ::testing::Test {
@@ -119,6 +121,9 @@ TEST_F(VaultDescriptors, EveryStructureIsFoundByItsIdUnderItsName) {
         SCOPED_TRACE(own->name);
         EXPECT_STREQ(own->name, kIds[i].name);
         EXPECT_EQ(own->serId, kIds[i].serId);
+        std::size_t fields = 0;
+        while (!own->fields[fields].IsEnd()) ++fields;
+        EXPECT_EQ(fields, kIds[i].fields);
         const SerObjDescriptor* found = nullptr;
         ASSERT_EQ(registry->GetMetaInfo(own->serId, &found), oxa::sOk);
         EXPECT_EQ(found, own);
