@@ -233,8 +233,15 @@ class Object final : public detail::ObjectModuleAutoLock, public T {
     return static_cast<std::uint32_t>(previous - 1);
   }
 
+  // A class may hide some of its listed facets: with a member
+  // `bool HidesFacet(iid_t) const noexcept`, an id it hides is answered with null and
+  // 0x80000001. A null out is refused with 0x80000046.
   result_t QueryInterface(iid_t iid, void** out) noexcept override {
+    if (!out) return eInvalidArgument;
     void* facet = detail::find_facet(static_cast<T*>(this), iid);
+    if constexpr (requires(const T& t) { t.HidesFacet(iid); }) {
+      if (facet && static_cast<const T*>(this)->HidesFacet(iid)) facet = nullptr;
+    }
     *out = facet;
     if (!facet) return eNoInterface;
     AddRef();
@@ -267,8 +274,15 @@ class AutoObject : public T {
 
   std::uint32_t AddRef() noexcept override { return 0; }
   std::uint32_t Release() noexcept override { return 0; }
+  // A class may hide some of its listed facets: with a member
+  // `bool HidesFacet(iid_t) const noexcept`, an id it hides is answered with null and
+  // 0x80000001. A null out is refused with 0x80000046.
   result_t QueryInterface(iid_t iid, void** out) noexcept override {
+    if (!out) return eInvalidArgument;
     void* facet = detail::find_facet(static_cast<T*>(this), iid);
+    if constexpr (requires(const T& t) { t.HidesFacet(iid); }) {
+      if (facet && static_cast<const T*>(this)->HidesFacet(iid)) facet = nullptr;
+    }
     *out = facet;
     return facet ? sOk : eNoInterface;
   }

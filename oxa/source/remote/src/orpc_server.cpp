@@ -40,6 +40,9 @@ result_t ORPCServerBase::Open(const transport::DescribedRef& endpoint,
                      common->callTimeout, common->callFlow);
   if (r < 0) return r;
   m_acceptor = std::move(acceptor);
+  // Only an acceptor that limits per server has queue limits to give.
+  QueueLimits limits{};
+  m_queueLimitsEnabled = m_acceptor->GetQueueLimits(&limits) >= 0;
 
   try {
     if (endpoint.typeId == UdsServerEndpoint::kTypeId) {

@@ -39,8 +39,10 @@ class ORPCServerBase : public IRemotingStatisticProvider,
 
   // Answered by the acceptor: the sums of the server's connections, its age first.
   result_t GetStatistic(RemotingStatistic* statistic) override;
-  // Only a server that limits per server has limits; 0x80000042 otherwise (the facet
-  // itself is always answered).
+  // Only a server that limits per server answers its queue-limits facet (the acceptor
+  // had limits to give when the server was opened); others answer that id with null and
+  // 0x80000001.
+  bool HidesFacet(iid_t iid) const noexcept { return iid == iid_of<IQueueLimits> && !m_queueLimitsEnabled; }
   result_t GetQueueLimits(QueueLimits* limits) override;
   result_t SetQueueLimits(const QueueLimits* limits) override;
 
@@ -65,6 +67,7 @@ class ORPCServerBase : public IRemotingStatisticProvider,
  private:
   std::vector<objptr_t<transport::IListener>> m_listeners;
   objptr_t<ORPCAcceptorObject> m_acceptor;
+  bool m_queueLimitsEnabled = false;
 };
 
 class ORPCBlockingServer : public IBlockingORPCServer, public ORPCServerBase {

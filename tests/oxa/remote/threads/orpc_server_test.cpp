@@ -183,13 +183,10 @@ TEST_F(OrpcServerTest, AcceptedConnectionsServeAndThePeersCloseIsFinishedOnce) {
   EXPECT_EQ(record.incomingCallsFinished, 6u);
   EXPECT_LE(record.reserved, 5u);  // the server's age in seconds
 
-  // Without limits per server there are no queue limits.
-  objptr_t<remoting::IQueueLimits> limits;
-  QueueLimits value;
-  ASSERT_EQ(server->QueryInterface(iid_of<remoting::IQueueLimits>, limits.receive()), sOk);
-  EXPECT_EQ(limits->GetQueueLimits(&value), eNotSupported);
-  EXPECT_EQ(limits->SetQueueLimits(&value), eNotSupported);
-  limits = nullptr;
+  // Without limits per server the server has no queue-limits facet.
+  void* limits = reinterpret_cast<void*>(1);
+  EXPECT_EQ(server->QueryInterface(iid_of<remoting::IQueueLimits>, &limits), eNoInterface);
+  EXPECT_EQ(limits, nullptr);
   statistics = nullptr;
   EXPECT_EQ(server->Stop(), sOk);
   EXPECT_EQ(handler.Disconnected(), 1u);
@@ -255,6 +252,7 @@ TEST_F(OrpcServerTest, ALimitPerServerGivesTheServerQueueLimitsThatCanBeChanged)
   ASSERT_EQ(limits->GetQueueLimits(&value), sOk);
   EXPECT_EQ(value, wanted);
   EXPECT_EQ(limits->GetQueueLimits(nullptr), eInvalidArgument);
+  EXPECT_EQ(server->QueryInterface(iid_of<remoting::IQueueLimits>, nullptr), eInvalidArgument);
 
   // Connections served on the shared pool.
   const std::size_t a = Connect();
