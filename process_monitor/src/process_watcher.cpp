@@ -29,7 +29,10 @@ ProcessWatcher::~ProcessWatcher() { Stop(); }
 
 void ProcessWatcher::Start() {
   auto known = m_state->lister();
-  m_thread = std::thread(&ProcessWatcher::Run, m_state, std::move(known));
+  // The thread's copy of the lock is made here, before Start returns: the module counts the
+  // thread from the start, not from whenever it gets to run.
+  const oxa::detail::ObjectModuleAutoLock moduleLock;
+  m_thread = std::thread(&ProcessWatcher::Run, m_state, std::move(known), moduleLock);
 }
 
 void ProcessWatcher::Stop() noexcept {
@@ -45,10 +48,10 @@ void ProcessWatcher::Stop() noexcept {
     m_thread.join();
 }
 
-void ProcessWatcher::Run(std::shared_ptr<State> state, std::vector<RunningApplicationPtr> known) {
-  // The module must stay loaded while its code runs here, also after a Stop that did not
-  // wait for this thread.
-  const oxa::detail::ObjectModuleAutoLock moduleLock;
+// moduleLock keeps the module loaded while its code runs here, also after a Stop that did
+// not wait for this thread.
+void ProcessWatcher::Run(std::shared_ptr<State> state, std::vector<RunningApplicationPtr> known,
+                         const oxa::detail::ObjectModuleAutoLock& /*moduleLock*/) {
   const auto stopped = [&] {
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->stopped;

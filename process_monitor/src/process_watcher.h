@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "oxa/rtl/module_counter.h"
 #include "process_monitor/src/running_applications.h"
 
 namespace vlt::procwatch {
@@ -49,7 +50,8 @@ class ProcessWatcher {
     std::chrono::milliseconds interval;
   };
 
-  static void Run(std::shared_ptr<State> state, std::vector<RunningApplicationPtr> known);
+  static void Run(std::shared_ptr<State> state, std::vector<RunningApplicationPtr> known,
+                  const oxa::detail::ObjectModuleAutoLock& moduleLock);
 
   std::shared_ptr<State> m_state;
   std::thread m_thread;

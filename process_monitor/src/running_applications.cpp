@@ -1,13 +1,13 @@
 #include "process_monitor/src/running_applications.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -15,11 +15,24 @@
 namespace vlt::procwatch {
 namespace {
 
+// Reads with plain calls: a process that ends between open and read makes read fail
+// (ESRCH), and a file stream would throw from there.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return content;
 }
 
@@ -102,15 +115,14 @@ RunningApplicationPtr ReadRunningApplication(const std::string& procRoot, pid_t 
 
 std::vector<RunningApplicationPtr> ListRunningApplications(const std::string& procRoot, uid_t uid) {
   std::vector<RunningApplicationPtr> apps;
-  DIR* dir = ::opendir(procRoot.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(procRoot.c_str()), ::closedir);
   if (!dir) return apps;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     const auto pid = ParseNumber<pid_t>(entry->d_name);
     if (!pid || *pid <= 0) continue;
     auto app = ReadRunningApplication(procRoot, *pid);
     if (app && app->uid == uid) apps.push_back(std::move(app));
   }
-  ::closedir(dir);
   std::sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) { return a->pid < b->pid; });
   return apps;
 }

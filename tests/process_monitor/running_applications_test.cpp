@@ -94,6 +94,19 @@ TEST(RunningApplications, LeavesOutWhatCannotBeRead) {
   }
 }
 
+// A file that opens but cannot be read, as the stat file of a process that ended between
+// open and read (the read fails): that process is left out, the others are still listed.
+TEST(RunningApplications, FileThatFailsToReadLeavesOutOnlyItsProcess) {
+  FakeProc proc;
+  proc.Add(7, "", StatusText(1000, 1000), "", "");
+  ASSERT_EQ(::mkdir(proc.root.File("7/stat").c_str(), 0700), 0);  // read gives EISDIR
+  proc.Add(8, StatLine(8, "y", 5), StatusText(1000, 1000), "y\n", "");
+  EXPECT_FALSE(ReadRunningApplication(proc.root.path, 7));
+  const auto apps = ListRunningApplications(proc.root.path, 1000);
+  ASSERT_EQ(apps.size(), 1u);
+  EXPECT_EQ(apps[0]->pid, 8);
+}
+
 TEST(RunningApplications, ListsOnlyTheUsersProcessesInPidOrder) {
   FakeProc proc;
   proc.Add(300, StatLine(300, "c", 3), StatusText(1000, 1000), "c\n", "");
