@@ -1,0 +1,31 @@
+#include "netsvc_class_table.h"
+
+#include <array>
+
+namespace network_services {
+
+namespace {
+
+constexpr std::array<ClassIdLookup, 0> kLookups{};
+
+constexpr std::size_t kLookupCount = kLookups.size();
+
+}  // namespace
+
+const ClassIdLookup* ClassIdLookups(std::size_t* count) noexcept {
+  if (count) *count = kLookupCount;
+  return kLookups.data();
+}
+
+oxa::result_t GetModuleObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t clsid,
+                                     oxa::IObjectFactory** out) noexcept {
+  if (!out) return oxa::eInvalidArgument;
+  for (std::size_t i = 0; i < kLookupCount; ++i) {
+    const oxa::result_t r = kLookups[i].lookup(locator, clsid, out);
+    if (r != oxa::eNotImplemented) return r;
+  }
+  *out = nullptr;
+  return oxa::eNotImplemented;
+}
+
+}  // namespace network_services
