@@ -2,6 +2,7 @@
 
 #include "oxa/rtl/object.h"
 #include "vlt_bl_meta_info_descriptors.h"
+#include "vlt_bl_meta_info_proxy_stub_factories.h"
 
 namespace vlt::meta {
 
@@ -10,6 +11,9 @@ oxa::result_t GetModuleObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t
     if (clsid == kClsidVltBlMetaInfoDescriptors)
         return oxa::CreateClassFactory<VltBlMetaInfoDescriptors>(locator, oxa::iid_of<oxa::IObjectFactory>,
                                                                  reinterpret_cast<void**>(out));
+    if (clsid == kClsidVltBlMetaInfoProxyStubFactories)
+        return oxa::CreateClassFactory<VltBlMetaInfoProxyStubFactories>(locator, oxa::iid_of<oxa::IObjectFactory>,
+                                                                        reinterpret_cast<void**>(out));
     *out = nullptr;
     return oxa::eNotImplemented;
 }

@@ -12,8 +12,7 @@ inline constexpr oxa::clsid_t kClsidVltBlMetaInfoDescriptors = 0x056c6d90u;
 inline constexpr oxa::clsid_t kClsidVltBlMetaInfoProxyStubFactories = 0x5e05de04u;
 
 // For a class id that the module serves: a new class factory queried for IObjectFactory.
-// For any other: a null factory and 0x80000043. The proxy/stub factories are not part of
-// the module yet, so their class id is answered like an unknown one.
+// For any other: a null factory and 0x80000043.
 oxa::result_t GetModuleObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t clsid, oxa::IObjectFactory** out);
 
 }  // namespace vlt::meta

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "oxa/iobject_factory.h"
+#include "oxa/ipsfactory_registry2.h"
 #include "oxa/istruct_meta_info_registry.h"
 #include "oxa/module_entry.h"
 #include "oxa/rtl/result_codes.h"
@@ -34,7 +38,7 @@ protected:
 };
 
 TEST_F(VaultMetaModule, UnknownClassIdsGiveNoFactory) {
-    for (oxa::clsid_t clsid : {0u, 0x5e05de04u, 0x12345678u}) {
+    for (oxa::clsid_t clsid : {0u, 0x5e05de05u, 0x12345678u}) {
         oxa::IObjectFactory* factory = reinterpret_cast<oxa::IObjectFactory*>(&locator);
         EXPECT_EQ(getFactory(&locator, clsid, &factory), oxa::eNotImplemented) << clsid;
         EXPECT_EQ(factory, nullptr);
@@ -69,6 +73,38 @@ TEST_F(VaultMetaModule, DescriptorsObjectServesTheVaultIdsAndHoldsTheModule) {
     const oxa::SerObjDescriptor* none = nullptr;
     EXPECT_EQ(registry->GetMetaInfo(0x12345678u, &none), oxa::eNotFound);
     EXPECT_EQ(none, nullptr);
+
+    registry->Release();
+    EXPECT_EQ(canUnload(), 0);
+    EXPECT_EQ(locator.allocator.live.load(), 0);
+}
+
+TEST_F(VaultMetaModule, ProxyStubFactoriesObjectListsItsIdsAndHoldsTheModule) {
+    EXPECT_EQ(canUnload(), 0);
+    oxa::IObjectFactory* factory = nullptr;
+    ASSERT_EQ(getFactory(&locator, 0x5e05de04u, &factory), oxa::sOk);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(canUnload(), 1);
+
+    oxa::IPSFactoryRegistry2* registry = nullptr;
+    ASSERT_EQ(factory->CreateInstance(&locator, oxa::iid_of<oxa::IPSFactoryRegistry2>,
+                                      reinterpret_cast<void**>(&registry)),
+              oxa::sOk);
+    factory->Release();
+    EXPECT_EQ(canUnload(), 1);
+
+    oxa::types::vector_t<std::uint32_t> ids;
+    ASSERT_EQ(registry->GetFactoryIds(ids), oxa::sOk);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    // Each listed interface has its factory, which keeps the module loaded too.
+    for (std::uint32_t iid : ids) {
+        oxa::IPSFactory* ps = nullptr;
+        ASSERT_EQ(registry->GetFactory(iid, &ps), oxa::sOk) << std::hex << iid;
+        ASSERT_NE(ps, nullptr);
+        ps->Release();
+    }
+    oxa::IPSFactory* none = nullptr;
+    EXPECT_EQ(registry->GetFactory(0x12345678u, &none), oxa::result_t(0x8000004cu));
 
     registry->Release();
     EXPECT_EQ(canUnload(), 0);

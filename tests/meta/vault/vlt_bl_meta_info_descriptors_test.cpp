@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(VaultDescriptors, ClassIdsOutsideTheModuleGiveNoFactory) {
-    for (oxa::clsid_t clsid : {0u, vlt::meta::kClsidVltBlMetaInfoProxyStubFactories, 0x056c6d91u}) {
+    for (oxa::clsid_t clsid : {0u, 0x056c6d91u, 0x5e05de05u}) {
         SCOPED_TRACE(clsid);
         oxa::IObjectFactory* factory = reinterpret_cast<oxa::IObjectFactory*>(&locator);
         EXPECT_EQ(GetModuleObjectFactory(&locator, clsid, &factory), oxa::eNotImplemented);

@@ -5,9 +5,7 @@
 // the getter of its record below, e.g.
 //
 //   const oxa::remoting::PSCreatorTable& DatabasePSDeclarations() {
-//       static constexpr oxa::remoting::PSCreatorTable kTable =
-//           oxa::remoting::MakePSCreatorTable<IDatabase_Proxy, IDatabase_Stub>();
-//       return kTable;
+//       return PSDeclarationsOf<IDatabase_Proxy, IDatabase_Stub>();
 //   }
 //
 // The registry object of the module (ps_table.cpp) lists one row per interface, whose
@@ -49,6 +47,13 @@ const oxa::remoting::PSCreatorTable& RegistrationStatusEventPSDeclarations();   
 const oxa::remoting::PSCreatorTable& RegistrationStatusEventSubscriptionPSDeclarations();     // 0x1d0a036c
 const oxa::remoting::PSCreatorTable& AccountStatusEventPSDeclarations();                     // 0x098ad0c1
 const oxa::remoting::PSCreatorTable& AccountStatusEventSubscriptionPSDeclarations();          // 0x222dec7c
+
+// The one record of the proxy class P and the stub class S of an interface.
+template <class P, class S>
+const oxa::remoting::PSCreatorTable& PSDeclarationsOf() noexcept {
+    static constexpr oxa::remoting::PSCreatorTable kTable = oxa::remoting::MakePSCreatorTable<P, S>();
+    return kTable;
+}
 
 using PSDeclarationsGetter = const oxa::remoting::PSCreatorTable& (*)();
 
