@@ -138,7 +138,7 @@ class VaultContextLink : public ::testing::Test {
     const std::vector<std::uint8_t> request = client.lastArguments;
     const std::uint16_t method = client.lastMethod;
     SCOPED_TRACE(testing::Message() << "method " << method);
-    ASSERT_GT(request.size(), sizeof(oxa::guid_t));
+    ASSERT_GT(request.size(), trailingGuid ? sizeof(oxa::guid_t) : 0u);
     const std::uint64_t handle = server.Export<I>(real);
     const std::size_t before = log.calls.size();
     const std::size_t checked = request.size() - (trailingGuid ? sizeof(oxa::guid_t) : 0);
