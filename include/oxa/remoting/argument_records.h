@@ -60,6 +60,7 @@ namespace argrecord {
 inline constexpr ArgumentTypeRecord kPlaceholder = {sertype::kNone, argflag::kPlaceholder, 0, nullptr};
 inline constexpr ArgumentTypeRecord kInt32ByReference = {sertype::kInt32, argflag::kByReference, 4, nullptr};
 inline constexpr ArgumentTypeRecord kBoolByReference = {sertype::kBool, argflag::kByReference, 4, nullptr};
+inline constexpr ArgumentTypeRecord kDateTimeByReference = {sertype::kDateTime, argflag::kByReference, 4, nullptr};
 inline constexpr ArgumentTypeRecord kString16ByReference = {sertype::kString16, argflag::kByReference, 4, nullptr};
 inline constexpr ArgumentTypeRecord kString8ByReference = {sertype::kString8, argflag::kByReference, 4, nullptr};
 inline constexpr ArgumentTypeRecord kGuidByReference = {sertype::kByte, argflag::kGuidByReference, 16, nullptr};
@@ -72,9 +73,9 @@ extern const ArgumentTypeRecord kCharRange;
 }  // namespace argrecord
 
 // The record of a value passed by reference. Specialise for further types; the generic
-// form covers 32-bit integers and enumerations, bool, the framework strings, GUIDs and
-// framework vectors of UTF-16 strings, of GUIDs, of described structures, of bytes and
-// of chars.
+// form covers 32-bit integers and enumerations, bool, the date-time, the framework
+// strings, GUIDs and framework vectors of UTF-16 strings, of GUIDs, of described
+// structures, of bytes and of chars.
 template <class T, class = void>
 struct argument_type_traits {
   static_assert(sizeof(T) == 0, "no argument record for this type");
@@ -91,6 +92,12 @@ struct argument_type_traits<bool> {
 template <class E, class S, S D>
 struct argument_type_traits<enum_value_t<E, S, D>, std::enable_if_t<sizeof(S) == 4>> {
   static constexpr ArgumentTypeRecord record = argrecord::kInt32ByReference;
+};
+// 64-bit values are the framework date-time (datetime_t), the only 64-bit scalar that
+// interfaces pass by value.
+template <>
+struct argument_type_traits<std::int64_t> {
+  static constexpr ArgumentTypeRecord record = argrecord::kDateTimeByReference;
 };
 template <>
 struct argument_type_traits<string16_t> {

@@ -1,0 +1,86 @@
+// Two remoting processes of a vault proxy/stub test joined by the in-process link of the
+// remoting tests: both know the given proxy/stub records and the vault structures that
+// travel. The client end (RecordingEnd of the entity-context tests) keeps the arguments of
+// the last call it sent, so that a test can hand them, cut or garbled, to a stub directly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "bl/inimb_registration.h"
+#include "loopback_link.h"
+#include "vault_context_link.h"
+
+namespace vlt::meta::test {
+
+class VaultLink {
+public:
+    explicit VaultLink(std::initializer_list<const oxa::remoting::PSCreatorTable*> tables)
+        : client(tables), server(tables) {
+        oxa::remote_test::LinkEnd::Link(client, server);
+        for (oxa::remote_test::LinkEnd* end : {static_cast<oxa::remote_test::LinkEnd*>(&client), &server})
+            end->process.Describe(oxa::GetSerDescriptor<vlt::bl::UnregisterOptions>());
+    }
+
+    // A proxy in the client of object, served by the server as I.
+    template <class I>
+    oxa::objptr_t<I> Connect(I* object) {
+        return client.ImportFrom<I>(server, object);
+    }
+
+    // The server's stub of object as I. The export ends at once: the stub lives on through
+    // the reference returned, which must go before object does.
+    template <class I>
+    oxa::objptr_t<oxa::IObjectStub2> StubOf(I* object) {
+        const std::uint64_t handle = server.Export<I>(object);
+        oxa::objptr_t<oxa::IObjectStub2> stub;
+        EXPECT_EQ(server.registry->GetStub(handle, stub.receive_typed()), oxa::sOk);
+        EXPECT_EQ(server.registry->ReleaseStub(handle, 1), oxa::sOk);
+        return stub;
+    }
+
+    // Calls stub with method and the bytes of request, as a call from the client; the stub's
+    // answer.
+    oxa::result_t Invoke(oxa::IObjectStub2* stub, std::uint32_t method, const std::vector<std::uint8_t>& request) {
+        static const std::uint8_t kNothing = 0;
+        oxa::remote_test::CallContext context(static_cast<oxa::IORPCConnection*>(&server));
+        oxa::types::byte_vector_t reply;
+        return stub->Invoke(method, request.empty() ? &kNothing : request.data(),
+                            static_cast<std::uint32_t>(request.size()), reply, &context);
+    }
+
+    // The arguments of the client's last call (of a method with inputs), cut at every length
+    // and with each byte garbled, handed to the stub of served under the same method number:
+    // a cut request never reaches served (calls counts what reached it), a garbled one is
+    // refused or served, and nothing crashes.
+    template <class I>
+    void ExpectDamagedRequestsHandled(I* served, const std::function<int()>& calls) {
+        const std::vector<std::uint8_t> request = client.lastArguments;
+        const std::uint16_t method = client.lastMethod;
+        SCOPED_TRACE(testing::Message() << "method " << method << ", " << testing::PrintToString(request));
+        ASSERT_FALSE(request.empty());
+        const oxa::objptr_t<oxa::IObjectStub2> stub = StubOf<I>(served);
+        const int before = calls();
+        for (std::size_t size = 0; size < request.size(); ++size) {
+            const std::vector<std::uint8_t> cut(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(size));
+            EXPECT_EQ(Invoke(stub.get(), method, cut), oxa::eRemoteCallFailed) << "cut at " << size;
+        }
+        EXPECT_EQ(calls(), before);
+        for (std::size_t i = 0; i < request.size(); ++i) {
+            std::vector<std::uint8_t> garbled = request;
+            garbled[i] ^= 0xa5;
+            const oxa::result_t r = Invoke(stub.get(), method, garbled);
+            EXPECT_TRUE(r >= 0 || r == oxa::eRemoteCallFailed) << "byte " << i << " gives " << r;
+        }
+    }
+
+    RecordingEnd client;
+    oxa::remote_test::LinkEnd server;
+};
+
+}  // namespace vlt::meta::test
