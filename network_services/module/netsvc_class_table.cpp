@@ -2,11 +2,15 @@
 
 #include <array>
 
+#include "network_services/source/dns_resolver/dns_resolver_cache.h"
+
 namespace network_services {
 
 namespace {
 
-constexpr std::array<ClassIdLookup, 0> kLookups{};
+constexpr std::array kLookups{
+    ClassIdLookup{"DNS resolver cache and cached resolver factory", dns_resolver::GetObjectFactory},
+};
 
 constexpr std::size_t kLookupCount = kLookups.size();
 

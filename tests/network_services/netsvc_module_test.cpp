@@ -4,6 +4,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "dns_resolver/dns_resolver.h"
+#include "oxa/ifactory_registry.h"
 #include "oxa/module_entry.h"
 #include "oxa/rtl/object_client.h"
 #include "support/service_locator.h"
@@ -32,8 +36,8 @@ class NetsvcModule : public ::testing::Test {
 
 TEST_F(NetsvcModule, ClassIdsNotServedGiveNotImplementedAndNoFactory) {
   // An unknown id, and ids of the module's classes that are not part of it yet.
-  for (oxa::clsid_t clsid : {0x12345678u, 0u, 0x5284bbc5u, 0x69dcd555u, 0xd7eb7d14u, 0x38255634u, 0xb4cb1e28u,
-                             0xe9117943u, 0x618fa0f7u}) {
+  for (oxa::clsid_t clsid :
+       {0x12345678u, 0u, 0x5284bbc5u, 0x69dcd555u, 0xd7eb7d14u, 0x38255634u, 0xb4cb1e28u, 0xe9117943u, 0x618fa0f7u}) {
     SCOPED_TRACE(testing::Message() << std::hex << clsid);
     auto* out = reinterpret_cast<oxa::IObjectFactory*>(8);
     EXPECT_EQ(getFactory(&locator, clsid, &out), oxa::eNotImplemented);
@@ -41,6 +45,51 @@ TEST_F(NetsvcModule, ClassIdsNotServedGiveNotImplementedAndNoFactory) {
   }
   EXPECT_EQ(canUnload(), 0);
   EXPECT_EQ(locator.refs.load(), 0);
+}
+
+// A factory registry over the module's own class factories, as a host registers them.
+class ModuleRegistry : public oxa::test::Counted<oxa::IFactoryRegistry> {
+ public:
+  explicit ModuleRegistry(oxa::GetObjectFactoryFn getFactory) : getFactory_(getFactory) {}
+  oxa::result_t RegisterClassFactory(oxa::clsid_t, oxa::IObjectFactory*) override { return oxa::eNotImplemented; }
+  oxa::result_t UnregisterClassFactory(oxa::clsid_t) override { return oxa::eNotImplemented; }
+  oxa::result_t GetClassFactory(oxa::clsid_t clsid, oxa::IObjectFactory** out) override {
+    const oxa::result_t r = getFactory_(nullptr, clsid, out);
+    return r == oxa::eNotImplemented ? oxa::eNotFound : r;
+  }
+
+ private:
+  oxa::GetObjectFactoryFn getFactory_;
+};
+
+TEST_F(NetsvcModule, ResolverFactoryIsOneStaticObjectThatWrapsPlainResolversWithTheLocatorsCache) {
+  oxa::IObjectFactory* factory = nullptr;
+  oxa::IObjectFactory* again = nullptr;
+  ASSERT_EQ(getFactory(&locator, dns_resolver::kClsidCachedDnsResolverFactory, &factory), oxa::sOk);
+  ASSERT_EQ(getFactory(&locator, dns_resolver::kClsidCachedDnsResolverFactory, &again), oxa::sOk);
+  EXPECT_EQ(factory, again);
+  for (int i = 0; i < 3; ++i) factory->Release();
+  EXPECT_EQ(canUnload(), 0);  // the static factory is not counted
+
+  oxa::objptr_t<oxa::IObject> none;
+  EXPECT_EQ(factory->CreateInstance(&locator, 0x12345678u, none.receive()), oxa::eNoInterface);
+
+  ModuleRegistry registry(getFactory);
+  oxa::objptr_t<oxa::IObjectFactory> cacheFactory;
+  ASSERT_EQ(getFactory(&locator, dns_resolver::kClsidDnsResolverCache, cacheFactory.receive_typed()), oxa::sOk);
+  oxa::objptr_t<dns_resolver::IDnsResolverCache> cache;
+  ASSERT_EQ(cacheFactory->CreateInstance(&locator, oxa::iid_of<dns_resolver::IDnsResolverCache>, cache.receive()),
+            oxa::sOk);
+  locator.services = {{oxa::iid_of<oxa::IFactoryRegistry>, &registry},
+                      {oxa::iid_of<dns_resolver::IDnsResolverCache>, cache.get()}};
+  oxa::objptr_t<dns_resolver::IForwardResolver> cached;
+  EXPECT_EQ(factory->CreateInstance(&locator, oxa::iid_of<dns_resolver::IForwardResolver>, cached.receive()),
+            oxa::eNotFound);
+  cacheFactory.reset();
+  cache.reset();
+  locator.services.clear();
+  EXPECT_EQ(canUnload(), 0);
+  EXPECT_EQ(registry.refs.load(), 0);
 }
 
 }  // namespace
