@@ -3,13 +3,17 @@
 #include <array>
 
 #include "network_services/source/dns_resolver/dns_resolver_cache.h"
+#include "network_services/source/dns_resolver/plain_resolvers.h"
+#include "network_services/source/url_normalizer/normalizer.h"
 
 namespace network_services {
 
 namespace {
 
 constexpr std::array kLookups{
+    ClassIdLookup{"DNS forward resolver and reverse lookuper", dns_resolver::GetPlainResolverObjectFactory},
     ClassIdLookup{"DNS resolver cache and cached resolver factory", dns_resolver::GetObjectFactory},
+    ClassIdLookup{"URL normalizer", url_normalizer::GetUrlNormalizerFactory},
 };
 
 constexpr std::size_t kLookupCount = kLookups.size();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "network_services/dns_test_doubles.h"
+#include "network_services/source/dns_resolver/plain_resolvers.h"
 #include "support/manual_clock.h"
 
 namespace dns_resolver::test {
@@ -242,6 +243,22 @@ TEST_F(DnsCache, CachedResolverSettingsReachTheWrappedResolver) {
   EXPECT_EQ(cache->CreateCachedForwardResolver(&bare, refused.receive_typed()), oxa::eNoInterface);
   EXPECT_EQ(cache->CreateCachedForwardResolver(nullptr, refused.receive_typed()), oxa::eInvalidArgument);
   EXPECT_EQ(bare.refs.load(), 0);
+}
+
+TEST_F(DnsCache, CachedResolverAttachesToThePlainResolverAndDetachesWhenItGoes) {
+  oxa::objptr_t<oxa::Object<ForwardResolver, oxa::LocatorObjectFactory>> plain;
+  ASSERT_EQ(oxa::CreateObject(&locator, plain), oxa::sOk);
+  oxa::objptr_t<internal::IDnsResolverCacheClient> client;
+  ASSERT_EQ(plain->QueryInterface(oxa::iid_of<internal::IDnsResolverCacheClient>, client.receive()), oxa::sOk);
+  auto* cacheIface = static_cast<internal::IDnsResolverCacheClientIface*>(cache.get());
+
+  oxa::objptr_t<IForwardResolver> wrapped;
+  ASSERT_EQ(cache->CreateCachedForwardResolver(plain.get(), wrapped.receive_typed()), oxa::sOk);
+  // Listed once by the cached resolver; attached once more here, so twice in all.
+  ASSERT_EQ(client->AttachCache(cacheIface), oxa::sOk);
+  EXPECT_EQ(client->DetachCache(cacheIface), oxa::sOk);
+  wrapped.reset();  // detaches the last one
+  EXPECT_EQ(client->DetachCache(cacheIface), oxa::sFalse);
 }
 
 }  // namespace

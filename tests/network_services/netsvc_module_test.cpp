@@ -62,6 +62,35 @@ class ModuleRegistry : public oxa::test::Counted<oxa::IFactoryRegistry> {
   oxa::GetObjectFactoryFn getFactory_;
 };
 
+TEST_F(NetsvcModule, ServesTheDnsClassesAndCountsTheirObjects) {
+  EXPECT_EQ(canUnload(), 0);
+  {
+    for (oxa::clsid_t clsid : {dns_resolver::kClsidForwardResolver, dns_resolver::kClsidReverseLookuper,
+                               dns_resolver::kClsidDnsResolverCache}) {
+      SCOPED_TRACE(testing::Message() << std::hex << clsid);
+      oxa::objptr_t<oxa::IObjectFactory> first;
+      oxa::objptr_t<oxa::IObjectFactory> second;
+      ASSERT_EQ(getFactory(&locator, clsid, first.receive_typed()), oxa::sOk);
+      ASSERT_EQ(getFactory(&locator, clsid, second.receive_typed()), oxa::sOk);
+      EXPECT_NE(first.get(), second.get());
+      EXPECT_EQ(canUnload(), 1);
+    }
+    EXPECT_EQ(canUnload(), 0);
+
+    oxa::objptr_t<oxa::IObjectFactory> forwardFactory;
+    ASSERT_EQ(getFactory(&locator, dns_resolver::kClsidForwardResolver, forwardFactory.receive_typed()), oxa::sOk);
+    oxa::objptr_t<dns_resolver::IForwardResolver> plain;
+    ASSERT_EQ(forwardFactory->CreateInstance(&locator, oxa::iid_of<dns_resolver::IForwardResolver>, plain.receive()),
+              oxa::sOk);
+    forwardFactory.reset();
+    dns_resolver::address_list_t list;
+    ASSERT_EQ(plain->Resolve(oxa::string16_t(u"127.0.0.1"), nullptr, list), oxa::sOk);
+    EXPECT_EQ(canUnload(), 1);
+  }
+  EXPECT_EQ(canUnload(), 0);
+  EXPECT_EQ(locator.refs.load(), 0);
+}
+
 TEST_F(NetsvcModule, ResolverFactoryIsOneStaticObjectThatWrapsPlainResolversWithTheLocatorsCache) {
   oxa::IObjectFactory* factory = nullptr;
   oxa::IObjectFactory* again = nullptr;
@@ -82,9 +111,24 @@ TEST_F(NetsvcModule, ResolverFactoryIsOneStaticObjectThatWrapsPlainResolversWith
             oxa::sOk);
   locator.services = {{oxa::iid_of<oxa::IFactoryRegistry>, &registry},
                       {oxa::iid_of<dns_resolver::IDnsResolverCache>, cache.get()}};
-  oxa::objptr_t<dns_resolver::IForwardResolver> cached;
-  EXPECT_EQ(factory->CreateInstance(&locator, oxa::iid_of<dns_resolver::IForwardResolver>, cached.receive()),
-            oxa::eNotFound);
+  {
+    oxa::objptr_t<dns_resolver::IForwardResolver> first;
+    oxa::objptr_t<dns_resolver::IForwardResolver> second;
+    ASSERT_EQ(factory->CreateInstance(&locator, oxa::iid_of<dns_resolver::IForwardResolver>, first.receive()),
+              oxa::sOk);
+    ASSERT_EQ(factory->CreateInstance(&locator, oxa::iid_of<dns_resolver::IForwardResolver>, second.receive()),
+              oxa::sOk);
+    EXPECT_NE(first.get(), second.get());
+    dns_resolver::address_list_t list;
+    ASSERT_EQ(first->Resolve(oxa::string16_t(u"127.0.0.1"), nullptr, list), oxa::sOk);
+    locator.tracer.Clear();
+    ASSERT_EQ(second->Resolve(oxa::string16_t(u"127.0.0.1"), nullptr, list), oxa::sOk);
+    EXPECT_TRUE(locator.tracer.Has(oxa::ITracer::kInfo, "dnscache\tfound in cache"));
+
+    oxa::objptr_t<dns_resolver::IReverseLookuper> reverse;
+    ASSERT_EQ(factory->CreateInstance(&locator, oxa::iid_of<dns_resolver::IReverseLookuper>, reverse.receive()),
+              oxa::sOk);
+  }
   cacheFactory.reset();
   cache.reset();
   locator.services.clear();
