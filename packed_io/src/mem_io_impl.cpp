@@ -26,14 +26,23 @@ oxa::result_t MemIoImpl::Read(void* buffer, std::uint32_t size, std::uint32_t* r
 oxa::result_t MemIoImpl::Write(const void*, std::uint32_t, std::uint32_t*) noexcept { return oxa::eNotSupported; }
 
 oxa::result_t MemIoImpl::Seek(std::uint32_t origin, std::int64_t offset, std::uint64_t* position) noexcept {
-  std::uint32_t base = m_position;
-  if (origin == kSeekBegin)
-    base = 0;
-  else if (origin == kSeekEnd)
-    base = m_data.size();
-  // Any other origin than the three keeps the position: it is answered like a zero move.
-  const bool known = origin == kSeekBegin || origin == kSeekCurrent || origin == kSeekEnd;
-  const std::uint32_t target = known ? base + static_cast<std::uint32_t>(offset) : m_position;
+  // Positions are 32-bit: the low half of the offset is added modulo 2^32, so a negative
+  // offset moves back.
+  const auto move = static_cast<std::uint32_t>(offset);
+  std::uint32_t target = m_position;
+  switch (origin) {
+    case kSeekBegin:
+      target = move;
+      break;
+    case kSeekCurrent:
+      target = m_position + move;
+      break;
+    case kSeekEnd:
+      target = m_data.size() + move;
+      break;
+    default:  // an unknown origin keeps the position
+      break;
+  }
   if (target > m_data.size()) return oxa::eFail;
   m_position = target;
   if (position) *position = target;
