@@ -284,9 +284,11 @@ void DnsResolverCacheImpl::TraceResult(oxa::result_t result) {
 template <class Key, class List>
 oxa::result_t DnsResolverCacheImpl::InternalResolve(detail::CacheTable<Key, List>& table, const Key& key,
                                                     const DnsCacheRequest& request, List& out) {
-  // The lives are read without the settings mutex: a placeholder's life needs no
-  // consistent pair.
-  std::int64_t temporaryLife = std::max(settings_.positiveTtl, settings_.negativeTtl);
+  std::int64_t temporaryLife;
+  {
+    oxa::sync::ScopedLock guard(settingsMutex_.native());
+    temporaryLife = std::max(settings_.positiveTtl, settings_.negativeTtl);
+  }
   if (temporaryLife == 0) temporaryLife = kDefaultPositiveTtl;
   TraceInfo(GetTracer(), "InternalResolve FindEntryOrInsertTemporary with temporary TTL=",
             std::to_string(temporaryLife));

@@ -122,5 +122,38 @@ TEST_F(DnsCacheThreads, WaiterGivesUpAtItsWaitLimit) {
   EXPECT_EQ(fake.calls.load(), 1);
 }
 
+TEST_F(DnsCacheThreads, SettingsLimitsAndClearWhileQuestionsRun) {
+  fake.answer = Addresses({"10.0.0.1"});
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  std::vector<oxa::objptr_t<IForwardResolver>> resolvers;
+  for (int i = 0; i < kThreads; ++i) resolvers.push_back(Cached());
+  std::vector<int> failures(kThreads, 0);  // answers that are neither the address nor 0x8000004c
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        const char16_t name[] = {u'h', static_cast<char16_t>(u'a' + round % 7), u'.', u'x', 0};
+        address_list_t list;
+        const oxa::result_t r = resolvers[i]->Resolve(oxa::string16_t(name), nullptr, list);
+        const bool answered = r == oxa::sOk && Texts(list) == std::vector<std::string>{"10.0.0.1"};
+        if (!answered && !(r == oxa::eNotFound && list.empty())) ++failures[i];
+      }
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    DnsResolverCacheSettings settings{0, 0, static_cast<std::uint32_t>(round % 4), 0};
+    ASSERT_EQ(cache->SetSettings(&settings), oxa::sOk);
+    if (round % 50 == 0) ASSERT_EQ(cache->Clear(), oxa::sOk);
+  }
+  for (auto& t : threads) t.join();
+  // A question in progress that is evicted or cleared leaves its waiters without an
+  // answer (0x8000004c); every other question gets the one address.
+  for (int f : failures) EXPECT_EQ(f, 0);
+  DnsResolverCacheSettings settings;
+  ASSERT_EQ(cache->GetSettings(&settings), oxa::sOk);
+  EXPECT_EQ(settings.maxForwardEntries, static_cast<std::uint32_t>((kRounds - 1) % 4));
+}
+
 }  // namespace
 }  // namespace dns_resolver::test
