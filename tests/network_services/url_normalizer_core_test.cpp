@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "network_services/source/url_normalizer/punycode.h"
 #include "network_services/source/url_normalizer/url_parser.h"
 #include "network_services/source/url_normalizer/urlnorm.h"
+#include "network_services/source/url_normalizer/vector_cache.h"
 #include "oxa/rtl/exception.h"
 
 namespace network_services::url_normalizer {
@@ -278,6 +280,8 @@ TEST(CanonicalUrlTest, DocumentedExamples) {
       {"mailto:Xy@Z?S=1", "mailto:Xy@Z?S=1"},
       {"http://b\xC3\xBC" "cher.example/", "http://xn--bcher-kva.example"},
       {"http://h/a%00b", "http://h/a%00b"},
+      {"http://%5B%3A%3A1%5D%00x/", "http://[::1]%00x"},
+      {"0002000000%00", "http://0002000000%00"},
   };
   for (const auto& c : cases) {
     oxa::string8_t out;
@@ -308,6 +312,31 @@ TEST(CanonicalUrlTest, FailuresLeaveTheOutputAlone) {
   const std::string longHost = "http://" + std::string(300, 'a') + "\xC3\xBC/";
   oxa::string8_t out;
   EXPECT_EQ(CanonicalizeUrl(longHost.data(), longHost.size(), out), oxa::eFail);
+}
+
+TEST(VectorCacheTest, HandsOutEightVectorsInStackOrder) {
+  VectorCache<int> cache;
+  std::vector<std::unique_ptr<VectorCache<int>::Lease>> leases;
+  for (int i = 0; i < 8; ++i) {
+    leases.push_back(std::make_unique<VectorCache<int>::Lease>(cache));
+    (*leases.back())->push_back(i);
+  }
+  try {
+    VectorCache<int>::Lease ninth(cache);
+    FAIL() << "a ninth vector was handed out";
+  } catch (const oxa::CheckFailedException& e) {
+    EXPECT_STREQ(e.File(), "url_normalizer/vector_cache");
+    EXPECT_EQ(e.Line(), 41);
+  }
+  EXPECT_EQ(cache.InUse(), 8u);
+  // A vector given back comes out again empty, with the room it had.
+  const auto capacity = (*leases.back())->capacity();
+  leases.pop_back();
+  VectorCache<int>::Lease again(cache);
+  EXPECT_TRUE(again->empty());
+  EXPECT_EQ(again->capacity(), capacity);
+  EXPECT_EQ(NextPowerOfTwo(5), 8u);
+  EXPECT_EQ(NextPowerOfTwo(64), 64u);
 }
 
 }  // namespace

@@ -139,6 +139,18 @@ oxa::result_t CleanHost(const ByteRange& range, Bytes& host) {
 void WriteHost(const Bytes& host, Bytes& out) {
   const char* begin = host.data();
   const char* end = begin + host.size();
+  // A decoded zero byte would end the address text early ("[::1]%00.example" is no
+  // loopback address) and would cut the canonical text for C-string readers: such a host
+  // is written as it is, with the zero escaped.
+  if (std::memchr(begin, 0, host.size()) != nullptr) {
+    for (char c : host) {
+      if (c == 0)
+        Append(out, "%00");
+      else
+        out.push_back(c);
+    }
+    return;
+  }
   oxa::ipv6_t address;
   std::uint32_t scope = 0;
   std::uint16_t port = 0;
