@@ -1,4 +1,5 @@
-// The vault's cloud registration across processes: every method through the client's proxy
+// The vault's cloud registration across processes, through the proxy and stub that the
+// module's registration table makes: every method through the client's proxy
 // reaches its own method of the agent's object with its arguments unchanged (UTF-16 and
 // 8-bit strings beyond ASCII, the bool, both unregister options), the in-out values travel
 // both ways, the agent's result codes come back unchanged, a failed call leaves the
@@ -15,7 +16,6 @@
 #include "nimb_registration_ps.h"
 #include "support/counted.h"
 #include "support/counting_allocator.h"
-#include "vault_ps_common.h"
 #include "vault_ps_link.h"
 
 namespace {
@@ -118,7 +118,7 @@ private:
 
 class NimbRegistrationProxy : public ::testing::Test {
 protected:
-    NimbRegistrationProxy() : link({&vlt::meta::NimbRegistrationPSDeclarations()}), proxy(link.Connect<INimbRegistration>(&served)) {}
+    NimbRegistrationProxy() : link({oxa::iid_of<INimbRegistration>}), proxy(link.Connect<INimbRegistration>(&served)) {}
 
     FakeNimbRegistration served;
     VaultLink link;

@@ -1,17 +1,17 @@
-// The vault's synchronization context across processes: the status, the time and the switch
-// travel both ways (the caller's value to the agent, the agent's back in its place), the
-// three methods without arguments reach their own slots, the agent's failures come back with
-// the value it left, a failed call leaves the caller's values alone, and the stub refuses
-// unknown numbers and damaged requests.
+// The vault's synchronization context across processes, through the proxy and stub that the
+// module's registration table makes: the status, the time and the switch travel both ways
+// (the caller's value to the agent, the agent's back in its place), the three methods
+// without arguments reach their own slots, the agent's failures come back with the value it
+// left, a failed call leaves the caller's values alone, and the stub refuses unknown numbers
+// and damaged requests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bl/isynchronization_context.h"
 #include "support/counted.h"
-#include "synchronization_ps.h"
-#include "vault_ps_common.h"
 #include "vault_ps_link.h"
 
 namespace {
@@ -61,7 +61,7 @@ private:
 class SynchronizationContextProxy : public ::testing::Test {
 protected:
     SynchronizationContextProxy()
-        : link({&vlt::meta::SynchronizationContextPSDeclarations()}), proxy(link.Connect<ISynchronizationContext>(&served)) {}
+        : link({oxa::iid_of<ISynchronizationContext>}), proxy(link.Connect<ISynchronizationContext>(&served)) {}
 
     FakeSynchronization served;
     VaultLink link;

@@ -1,4 +1,5 @@
-// The vault's six event families across processes: a client subscribes its own sink through
+// The vault's six event families across processes, through the proxies and stubs that the
+// module's registration table makes: a client subscribes its own sink through
 // the proxy of the agent's dispatcher, the agent's events come back over the link to that
 // sink with their values, the same sink subscribed twice is listed once and unsubscribing
 // ends both the delivery and the agent's proxy of the sink; a null sink travels as null; the
@@ -11,12 +12,8 @@
 
 #include "bl/event_dispatchers.h"
 #include "bl/event_sink_test_support.h"
-#include "cloud_account_events_ps.h"
 #include "oxa/rtl/object.h"
-#include "synchronization_ps.h"
-#include "vault_ps_common.h"
 #include "vault_ps_link.h"
-#include "vault_state_events_ps.h"
 
 namespace {
 
@@ -27,14 +24,12 @@ using vlt::meta::test::VaultLink;
 using Log = std::vector<std::string>;
 
 VaultLink MakeLink() {
-    using namespace vlt::meta;
-    return VaultLink({&DatabaseLockEventPSDeclarations(), &DatabaseLockEventSubscriptionPSDeclarations(),
-                      &LocalDatabaseStateEventPSDeclarations(), &LocalDatabaseStateEventSubscriptionPSDeclarations(),
-                      &DataChangedEventsPSDeclarations(), &DataChangedEventsSubscriptionPSDeclarations(),
-                      &SynchronizationStatusEventPSDeclarations(),
-                      &SynchronizationStatusEventSubscriptionPSDeclarations(),
-                      &RegistrationStatusEventPSDeclarations(), &RegistrationStatusEventSubscriptionPSDeclarations(),
-                      &AccountStatusEventPSDeclarations(), &AccountStatusEventSubscriptionPSDeclarations()});
+    return VaultLink({oxa::iid_of<IDatabaseLockEvent>, oxa::iid_of<IDatabaseLockEventSubscription>,
+                      oxa::iid_of<ILocalDatabaseStateEvent>, oxa::iid_of<ILocalDatabaseStateEventSubscription>,
+                      oxa::iid_of<IDataChangedEvents>, oxa::iid_of<IDataChangedEventsSubscription>,
+                      oxa::iid_of<ISynchronizationStatusEvent>, oxa::iid_of<ISynchronizationStatusEventSubscription>,
+                      oxa::iid_of<IRegistrationStatusEvent>, oxa::iid_of<IRegistrationStatusEventSubscription>,
+                      oxa::iid_of<IAccountStatusEvent>, oxa::iid_of<IAccountStatusEventSubscription>});
 }
 
 // One event family as the tests drive it: the agent's dispatcher made in a process, and

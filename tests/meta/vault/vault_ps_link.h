@@ -1,6 +1,6 @@
 // Two remoting processes of a vault proxy/stub test joined by the in-process link of the
-// remoting tests: both know the given proxy/stub records and the vault structures that
-// travel. The client end (RecordingEnd of the entity-context tests) keeps the arguments of
+// remoting tests: both know the vault structures that travel and the proxy/stub factories
+// that the module's own registry object makes from its registration table. The client end (RecordingEnd of the entity-context tests) keeps the arguments of
 // the last call it sent, so that a test can hand them, cut or garbled, to a stub directly.
 #pragma once
 
@@ -14,17 +14,23 @@
 
 #include "bl/inimb_registration.h"
 #include "loopback_link.h"
+#include "oxa/iobject_factory.h"
+#include "oxa/ipsfactory_registry2.h"
 #include "vault_context_link.h"
+#include "vlt_meta_class_ids.h"
 
 namespace vlt::meta::test {
 
 class VaultLink {
 public:
-    explicit VaultLink(std::initializer_list<const oxa::remoting::PSCreatorTable*> tables)
-        : client(tables), server(tables) {
+    // Both ends know the proxy/stub factories that the module's registry object
+    // (VltBlMetaInfoProxyStubFactories) makes for the interfaces iids.
+    explicit VaultLink(std::initializer_list<oxa::iid_t> iids) : client({}), server({}) {
         oxa::remote_test::LinkEnd::Link(client, server);
-        for (oxa::remote_test::LinkEnd* end : {static_cast<oxa::remote_test::LinkEnd*>(&client), &server})
+        for (oxa::remote_test::LinkEnd* end : {static_cast<oxa::remote_test::LinkEnd*>(&client), &server}) {
             end->process.Describe(oxa::GetSerDescriptor<vlt::bl::UnregisterOptions>());
+            Share(*end, iids);
+        }
     }
 
     // A proxy in the client of object, served by the server as I.
@@ -81,6 +87,28 @@ public:
 
     RecordingEnd client;
     oxa::remote_test::LinkEnd server;
+
+private:
+    // Makes the module's registry object in end's process, as a host adds it to its own, and
+    // registers its factory of each of iids in end's registry.
+    void Share(oxa::remote_test::LinkEnd& end, std::initializer_list<oxa::iid_t> iids) {
+        oxa::objptr_t<oxa::IObjectFactory> factory;
+        ASSERT_EQ(GetModuleObjectFactory(&end.process.locator, kClsidVltBlMetaInfoProxyStubFactories,
+                                         factory.receive_typed()),
+                  oxa::sOk);
+        oxa::objptr_t<oxa::IPSFactoryRegistry2> module;
+        ASSERT_EQ(factory->CreateInstance(&end.process.locator, oxa::iid_of<oxa::IPSFactoryRegistry2>,
+                                          reinterpret_cast<void**>(module.receive_typed())),
+                  oxa::sOk);
+        oxa::objptr_t<oxa::IPSFactoryRegistry> own;
+        ASSERT_EQ(end.process.locator.GetInterface(oxa::iid_of<oxa::IPSFactoryRegistry>, 0, own.receive()), oxa::sOk);
+        for (const oxa::iid_t iid : iids) {
+            SCOPED_TRACE(testing::Message() << "interface 0x" << std::hex << iid);
+            oxa::objptr_t<oxa::IPSFactory> made;
+            ASSERT_EQ(module->GetFactory(iid, made.receive_typed()), oxa::sOk);
+            EXPECT_EQ(own->RegisterFactory(iid, made.get()), oxa::sOk);
+        }
+    }
 };
 
 }  // namespace vlt::meta::test
