@@ -164,20 +164,8 @@ void WriteHost(const Bytes& host, Bytes& out) {
   }
   std::uint8_t bytes[4];
   if (!host.empty() && ReadIpv4Host(begin, host.size(), bytes)) {
-    char text[16];
-    std::uint32_t length = 0;
-    for (int b = 0; b < 4; ++b) {
-      if (b > 0) text[length++] = '.';
-      char digits[3];
-      int d = 0;
-      std::uint32_t v = bytes[b];
-      do {
-        digits[d++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-      } while (v != 0);
-      while (d > 0) text[length++] = digits[--d];
-    }
-    out.append(text, length);
+    char text[kIpv4TextSize];
+    out.append(text, FormatIpv4Bytes(bytes, text));
     return;
   }
   out.append(begin, host.size());

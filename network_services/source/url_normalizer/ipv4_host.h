@@ -82,4 +82,21 @@ bool ReadIpv4Host(const Char* host, std::size_t n, std::uint8_t bytes[4]) noexce
   return true;
 }
 
+// Room for the dotted text of four bytes ("255.255.255.255").
+inline constexpr std::size_t kIpv4TextSize = 15;
+
+// Writes the four bytes as decimal numbers without leading zeros joined by "."; returns
+// the number of characters written (no terminating zero).
+inline std::size_t FormatIpv4Bytes(const std::uint8_t bytes[4], char out[kIpv4TextSize]) noexcept {
+  std::size_t length = 0;
+  for (int b = 0; b < 4; ++b) {
+    if (b > 0) out[length++] = '.';
+    const unsigned v = bytes[b];
+    if (v >= 100) out[length++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) out[length++] = static_cast<char>('0' + v / 10 % 10);
+    out[length++] = static_cast<char>('0' + v % 10);
+  }
+  return length;
+}
+
 }  // namespace network_services::url_normalizer

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "canonical_url.h"
 #include "urlnorm.h"
@@ -27,6 +28,9 @@ constexpr std::uint32_t kTransformTechnical = 0x60773;
 constexpr std::uint32_t kTransformUserFriendly = 0xab73;
 static_assert(kTransformTechnical ==
               (kCommonOptions | kTechnicalOptions | KeepScheme | KeepPort | KeepPath | KeepQuery));
+// What stays of a preset when a transform keeps every component as it is.
+constexpr std::uint32_t kTechnicalKeptMask = 0x61401;
+constexpr std::uint32_t kUserFriendlyKeptMask = 0xb801;
 static_assert(kTransformUserFriendly ==
               (kCommonOptions | kUserFriendlyOptions | KeepScheme | KeepPort | KeepPath | KeepQuery));
 
@@ -114,60 +118,51 @@ oxa::result_t UrlNormalizer::NormalizeText(const char* text, std::size_t length,
   }
 }
 
+// The steps shared by the four transforms: the selector, the input, the options and the
+// normalisation into out; lines name the throw sites of an empty and of a malformed input.
+template <class Char, class Out>
+oxa::result_t UrlNormalizer::Transform(const char* operation, std::uint32_t selector, std::uint32_t lenient,
+                                       std::uint32_t options, const oxa::types::range_t<const Char*>* url,
+                                       TransformPreset preset, Out& out) {
+  if (selector != 0) return oxa::eNotSupported;
+  try {
+    const auto codePoints = Decode(url, preset.emptyLine, preset.decodeLine);
+    const std::uint32_t internal = TransformOptions(preset.options, lenient, options, preset.keptMask);
+    if constexpr (std::is_same_v<Out, oxa::string16_t>)
+      return NormalizeUrl(codePoints.data(), codePoints.size(), internal, GetTracer(), out);
+    else
+      return NormalizeUrl(codePoints.data(), codePoints.size(), internal, OutputForm::Technical, GetTracer(), out);
+  } catch (...) {
+    return Failure(operation);
+  }
+}
+
 oxa::result_t UrlNormalizer::TransformToTechnical8(std::uint32_t selector, std::uint32_t lenient,
                                                    std::uint32_t options, const Utf8Range* url,
                                                    oxa::string8_t& technical) {
-  if (selector != 0) return oxa::eNotSupported;
-  try {
-    const auto codePoints = Decode(url, 383, 388);
-    return NormalizeUrl(codePoints.data(), codePoints.size(),
-                        TransformOptions(kTransformTechnical, lenient, options, 0x61401), OutputForm::Technical,
-                        GetTracer(), technical);
-  } catch (...) {
-    return Failure("TransformToTechnical8: ");
-  }
+  return Transform("TransformToTechnical8: ", selector, lenient, options, url,
+                   {kTransformTechnical, kTechnicalKeptMask, 383, 388}, technical);
 }
 
 oxa::result_t UrlNormalizer::TransformToTechnical16(std::uint32_t selector, std::uint32_t lenient,
                                                     std::uint32_t options, const Utf16Range* url,
                                                     oxa::string8_t& technical) {
-  if (selector != 0) return oxa::eNotSupported;
-  try {
-    const auto codePoints = Decode(url, 405, 410);
-    return NormalizeUrl(codePoints.data(), codePoints.size(),
-                        TransformOptions(kTransformTechnical, lenient, options, 0x61401), OutputForm::Technical,
-                        GetTracer(), technical);
-  } catch (...) {
-    return Failure("TransformToTechnical16: ");
-  }
+  return Transform("TransformToTechnical16: ", selector, lenient, options, url,
+                   {kTransformTechnical, kTechnicalKeptMask, 405, 410}, technical);
 }
 
 oxa::result_t UrlNormalizer::TransformToUserFriendly8(std::uint32_t selector, std::uint32_t lenient,
                                                       std::uint32_t options, const Utf8Range* url,
                                                       oxa::string16_t& userFriendly) {
-  if (selector != 0) return oxa::eNotSupported;
-  try {
-    const auto codePoints = Decode(url, 427, 432);
-    return NormalizeUrl(codePoints.data(), codePoints.size(),
-                        TransformOptions(kTransformUserFriendly, lenient, options, 0xb801), GetTracer(),
-                        userFriendly);
-  } catch (...) {
-    return Failure("TransformToUserFriendly8: ");
-  }
+  return Transform("TransformToUserFriendly8: ", selector, lenient, options, url,
+                   {kTransformUserFriendly, kUserFriendlyKeptMask, 427, 432}, userFriendly);
 }
 
 oxa::result_t UrlNormalizer::TransformToUserFriendly16(std::uint32_t selector, std::uint32_t lenient,
                                                        std::uint32_t options, const Utf16Range* url,
                                                        oxa::string16_t& userFriendly) {
-  if (selector != 0) return oxa::eNotSupported;
-  try {
-    const auto codePoints = Decode(url, 449, 454);
-    return NormalizeUrl(codePoints.data(), codePoints.size(),
-                        TransformOptions(kTransformUserFriendly, lenient, options, 0xb801), GetTracer(),
-                        userFriendly);
-  } catch (...) {
-    return Failure("TransformToUserFriendly16: ");
-  }
+  return Transform("TransformToUserFriendly16: ", selector, lenient, options, url,
+                   {kTransformUserFriendly, kUserFriendlyKeptMask, 449, 454}, userFriendly);
 }
 
 oxa::result_t GetUrlNormalizerFactory(oxa::IServiceLocator* locator, oxa::clsid_t clsid,

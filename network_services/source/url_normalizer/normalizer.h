@@ -52,6 +52,17 @@ class UrlNormalizer : public IUrlNormalizer,
                                           const Utf16Range* url, oxa::string16_t& userFriendly) override;
 
  private:
+  struct TransformPreset {
+    std::uint32_t options;
+    std::uint32_t keptMask;
+    std::int32_t emptyLine;
+    std::int32_t decodeLine;
+  };
+
+  template <class Char, class Out>
+  oxa::result_t Transform(const char* operation, std::uint32_t selector, std::uint32_t lenient,
+                          std::uint32_t options, const oxa::types::range_t<const Char*>* url, TransformPreset preset,
+                          Out& out);
   oxa::result_t NormalizeText(const char* text, std::size_t length, const std::uint32_t* mode, std::uint32_t flags,
                               bool lenient, oxa::string8_t& normalized);
   oxa::result_t Failure(const char* operation) const noexcept;

@@ -171,6 +171,12 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
   };
   // The state that a delimiter opens: path, query or fragment.
   const auto opened = [](std::uint32_t c) { return c == '/' ? 16 : c == '?' ? 19 : 20; };
+  // Reports the component [begin, stop) and starts the one that the delimiter c at i opens.
+  const auto close = [&](UrlPart part, std::size_t begin, std::size_t stop, std::size_t i, std::uint32_t c) {
+    emit(part, begin, stop);
+    mark = i;
+    state = opened(c);
+  };
 
   for (std::size_t i = 0; i < length; ++i) {
     std::uint32_t c = Code(text[i]);
@@ -187,9 +193,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
       case 2:
         if (c == '#' || c == '/' || c == '?') {
           if (c == '?' && i == mark) return false;
-          emit(UrlPart::Host, mark, i);
-          mark = i;
-          state = opened(c);
+          close(UrlPart::Host, mark, i, i, c);
         } else if (c == ':') {
           tokenStart = mark;
           mark = i;
@@ -205,9 +209,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
         break;
       case 3:
         if (c == '#' || c == '?') {
-          emit(UrlPart::Host, tokenStart, mark);
-          mark = i;
-          state = opened(c);
+          close(UrlPart::Host, tokenStart, mark, i, c);
         } else if (c == '/') {
           state = 4;
         } else if (IsPrefixOf(text + tokenStart, text + mark, "news", 4)) {
@@ -235,9 +237,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
           sep(UrlPart::SchemeSeparator, Sep::kSchemeSlashes, 3);
           state = 7;
         } else if (c == '?' || c == '#') {
-          emit(UrlPart::Host, tokenStart, mark);
-          mark = i;
-          state = opened(c);
+          close(UrlPart::Host, tokenStart, mark, i, c);
         } else {
           emit(UrlPart::Host, tokenStart, mark);
           mark = i - 1;
@@ -300,9 +300,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
         break;
       case 8:
         if (c == '#' || c == '/' || c == '?') {
-          emit(UrlPart::Host, mark, i);
-          mark = i;
-          state = opened(c);
+          close(UrlPart::Host, mark, i, i, c);
         } else if (c == '@') {
           emit(UrlPart::UserName, mark, i);
           atSep();
@@ -358,9 +356,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
         break;
       case 13:
         if (c == '#' || c == '/' || c == '?') {
-          emit(UrlPart::Host, mark, i);
-          mark = i;
-          state = opened(c);
+          close(UrlPart::Host, mark, i, i, c);
         } else if (c == ':') {
           tokenStart = mark;
           mark = i;
@@ -383,9 +379,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
         break;
       case 15:
         if (c == '#' || c == '/' || c == '?') {
-          emit(UrlPart::Host, mark, i);
-          mark = i;
-          state = opened(c);
+          close(UrlPart::Host, mark, i, i, c);
         } else if (c == '@') {
           return false;
         } else if (c == ':') {
@@ -398,9 +392,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
         break;
       case 16:
         if (c == '#' || c == '?') {
-          emit(UrlPart::Path, mark, i);
-          mark = i;
-          state = opened(c);
+          close(UrlPart::Path, mark, i, i, c);
         }
         break;
       case 17:
@@ -411,9 +403,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
       case 18:
         if (c == ':' || c == '@') return false;
         if (c == '#' || c == '/' || c == '?') {
-          emit(UrlPart::Port, mark, i);
-          mark = i;
-          state = opened(c);
+          close(UrlPart::Port, mark, i, i, c);
         }
         break;
       case 19:

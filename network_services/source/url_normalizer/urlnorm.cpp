@@ -41,6 +41,16 @@ void TraceFailure(oxa::ITracer* tracer, const char* text) noexcept {
   s.Commit();
 }
 
+// The length of the UTF-8 sequence that a lead byte opens (1 to 4), or 0 for a byte that
+// opens none (a continuation byte, or 0xF8 and above).
+std::size_t Utf8SequenceLength(std::uint32_t lead) noexcept {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
 // --- character transform ----------------------------------------------------------------
 
 enum class TextType { Plain, PlusAsSpace, SpaceAsPercent20 };
@@ -71,17 +81,8 @@ struct PercentSequence {
 PercentSequence DecodePercentSequence(const char32_t* p, std::size_t n, bool keepReserved) noexcept {
   if (n < 3 || !IsHexDigit(p[1]) || !IsHexDigit(p[2])) return {false, 0, 1};
   const std::uint32_t lead = HexPair(p + 1);
-  std::size_t length;
-  if (lead < 0x80)
-    length = 1;
-  else if ((lead & 0xE0) == 0xC0)
-    length = 2;
-  else if ((lead & 0xF0) == 0xE0)
-    length = 3;
-  else if ((lead & 0xF8) == 0xF0)
-    length = 4;
-  else
-    return {false, 0, 3};
+  const std::size_t length = Utf8SequenceLength(lead);
+  if (length == 0) return {false, 0, 3};
   if (n < 3 * length) return {false, 0, n};
   const std::size_t consumed = 3 * length;
   if (length == 4) return {false, 0, consumed};
@@ -463,17 +464,9 @@ void WriteStorage(const UrlStorage& storage, Sink& sink) {
     std::uint8_t address[4];
     if (ReadIpv4Host(text.data() + host.begin, host.end - host.begin, address)) {
       PutRange(text, 0, host.begin, sink);
-      for (int b = 0; b < 4; ++b) {
-        if (b > 0) sink.Put(U'.');
-        char digits[4];
-        int n = 0;
-        std::uint32_t v = address[b];
-        do {
-          digits[n++] = static_cast<char>('0' + v % 10);
-          v /= 10;
-        } while (v != 0);
-        while (n > 0) sink.Put(static_cast<char32_t>(digits[--n]));
-      }
+      char dotted[kIpv4TextSize];
+      const std::size_t length = FormatIpv4Bytes(address, dotted);
+      for (std::size_t k = 0; k < length; ++k) sink.Put(static_cast<char32_t>(dotted[k]));
     } else {
       PutRange(text, 0, host.end, sink);
     }
@@ -523,19 +516,8 @@ oxa::result_t DecodeUtf8(const char* text, std::size_t length, CodePoints& out) 
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   std::size_t count = 0;
   for (std::size_t i = 0; i < length; ++count) {
-    const unsigned char lead = p[i];
-    std::size_t n;
-    if (lead < 0x80)
-      n = 1;
-    else if ((lead & 0xE0) == 0xC0)
-      n = 2;
-    else if ((lead & 0xF0) == 0xE0)
-      n = 3;
-    else if ((lead & 0xF8) == 0xF0)
-      n = 4;
-    else
-      return oxa::eInvalidArgument;
-    if (length - i < n) return oxa::eInvalidArgument;
+    const std::size_t n = Utf8SequenceLength(p[i]);
+    if (n == 0 || length - i < n) return oxa::eInvalidArgument;
     for (std::size_t k = 1; k < n; ++k)
       if ((p[i + k] & 0xC0) != 0x80) return oxa::eInvalidArgument;
     i += n;
@@ -554,7 +536,7 @@ oxa::result_t DecodeUtf8(const char* text, std::size_t length, CodePoints& out) 
       ++i;
       continue;
     }
-    const std::size_t n = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+    const std::size_t n = Utf8SequenceLength(lead);
     char32_t c = lead & (0x7F >> n);
     for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (p[i + k] & 0x3F);
     out[index] = c;
