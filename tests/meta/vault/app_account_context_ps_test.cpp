@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_account_context_ps.h"
+#include "fake_account_logins.h"
 #include "support/counted.h"
 #include "vault_context_link.h"
 #include "web_account_context_ps.h"
@@ -40,15 +41,7 @@ AppAccountEntity Account(std::uint8_t guid, const char* name) {
   return a;
 }
 
-LoginEntity Login(std::uint8_t guid, const char* user, const char* password) {
-  LoginEntity l;
-  l.guid = Guid(guid);
-  l.login = Wide(user);
-  l.password = Wide(password);
-  return l;
-}
-
-class FakeAppAccounts : public oxa::test::Counted<IAppAccountContext> {
+class FakeAppAccounts : public FakeAccountLogins<IAppAccountContext> {
  public:
   result_t GetAllAppAccounts(vector_t<AppAccountEntity>& accounts) override {
     seen = std::to_string(accounts.size());
@@ -78,53 +71,16 @@ class FakeAppAccounts : public oxa::test::Counted<IAppAccountContext> {
   }
   result_t RemoveAppAccount(const guid_t& accountGuid) override { return log.Note("RemoveAppAccount", accountGuid); }
   result_t GetAllLoginsForAppAccount(const guid_t& accountGuid, vector_t<LoginEntity>& logins) override {
-    seen = std::to_string(logins.size());
-    logins.clear();
-    logins.push_back(Login(0x27, "ann", "s3cret"));
-    return log.Note("GetAllLoginsForAppAccount", accountGuid);
+    return ListLogins("GetAllLoginsForAppAccount", accountGuid, logins);
   }
-  result_t GetAllLinkedAccountGuidsForLogin(const guid_t& loginGuid, vector_t<guid_t>& accountGuids) override {
-    seen = std::to_string(accountGuids.size());
-    accountGuids.clear();
-    accountGuids.push_back(Guid(0x28));
-    return log.Note("GetAllLinkedAccountGuidsForLogin", loginGuid);
-  }
-  result_t GetLogin(const guid_t& loginGuid, LoginEntity& login) override {
-    seen = Narrow(login.login);
-    login = Login(0x2a, "bob", "pa55");
-    return log.Note("GetLogin", loginGuid);
-  }
-  result_t AddLogin(const guid_t& accountGuid, LoginEntity& login) override {
-    seen = Narrow(login.login) + "|" + Narrow(login.password);
-    const guid_t sent = login.guid;
-    login.guid = Guid(0x42);
-    return log.Note("AddLogin", accountGuid, sent);
-  }
-  result_t LinkLoginWithAccount(const guid_t& loginGuid, const guid_t& accountGuid) override {
-    return log.Note("LinkLoginWithAccount", loginGuid, accountGuid);
-  }
-  result_t UnlinkLoginFromAccount(const guid_t& loginGuid, const guid_t& accountGuid, guid_t& newLoginGuid) override {
-    const guid_t sent = newLoginGuid;
-    newLoginGuid = Guid(0x43);
-    return log.Note("UnlinkLoginFromAccount", loginGuid, accountGuid, sent);
-  }
-  result_t UpdateLogin(const LoginEntity& login) override {
-    seen = Narrow(login.password);
-    return log.Note("UpdateLogin", login.guid);
-  }
-  result_t RemoveLogin(const guid_t& loginGuid) override { return log.Note("RemoveLogin", loginGuid); }
   result_t ValidateAppAccount(const guid_t& accountGuid, AppAccountValidationResult& result) override {
     seen = std::to_string(result.path.policy.maxLength);
     result.windowId.validationResult = entity_validation_result::TooLong;
     return log.Note("ValidateAppAccount", accountGuid);
   }
   result_t ValidateAppLogin(const guid_t& accountGuid, const guid_t& loginGuid, LoginValidationResult& result) override {
-    seen = std::to_string(result.userName.policy.minLength);
-    result.userName.validationResult = entity_validation_result::Required;
-    return log.Note("ValidateAppLogin", accountGuid, loginGuid);
+    return ValidateLogin("ValidateAppLogin", accountGuid, loginGuid, result);
   }
-  CallLog log;
-  std::string seen;
 };
 
 class FakeAppGroups : public oxa::test::Counted<IAppAccountGroupContext> {
@@ -162,37 +118,8 @@ class FakeAppGroups : public oxa::test::Counted<IAppAccountGroupContext> {
   std::string seen;
 };
 
-struct Case {
-  const char* method;
-  std::function<result_t()> call;
-  std::vector<guid_t> guids;  // that reached the vault, in argument order
-  std::string seen;           // what the vault saw of the caller's other values
-  std::function<void()> check;
-  bool trailingGuid = false;  // the request ends with a GUID
-};
-
 class AppAccountContextPS : public VaultContextLink {
  protected:
-  // Runs every case with each answer of the vault; reset gives the caller's values back.
-  template <class I, class Fake>
-  void RunCases(Fake& fake, const std::vector<Case>& cases, const std::function<void()>& reset) {
-    for (result_t answer : {oxa::sOk, result_t(1), result_t(0x8000006au)}) {
-      for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.method << " answering 0x" << std::hex << answer);
-        fake.log.Clear();
-        fake.seen.clear();
-        fake.log.answer = answer;
-        reset();
-        EXPECT_EQ(c.call(), answer);
-        EXPECT_EQ(fake.log.calls, std::vector<std::string>{c.method});
-        EXPECT_EQ(fake.log.guids, c.guids);
-        EXPECT_EQ(fake.seen, c.seen);
-        c.check();
-        ExpectDamagedRequestsHandled<I>(&fake, fake.log, c.trailingGuid);
-      }
-    }
-  }
-
   FakeAppAccounts accounts;
   FakeAppGroups groups;
 };
@@ -220,9 +147,9 @@ TEST_F(AppAccountContextPS, EachAccountMethodCarriesItsArgumentsBothWays) {
     accountFindings = AppAccountValidationResult{};
     accountFindings.path.policy.maxLength = 260;
     loginFindings = LoginValidationResult{};
-    loginFindings.userName.policy.minLength = 1;
+    loginFindings.password.policy.minLength = 8;
   };
-  const std::vector<Case> cases = {
+  const std::vector<MethodCase> cases = {
       {"GetAllAppAccounts", [&] { return remote->GetAllAppAccounts(list); }, {}, "1",
        [&] {
          ASSERT_EQ(list.size(), 1u);
@@ -243,7 +170,7 @@ TEST_F(AppAccountContextPS, EachAccountMethodCarriesItsArgumentsBothWays) {
          EXPECT_EQ(Narrow(logins[0].password), "s3cret");
        }},
       {"GetAllLinkedAccountGuidsForLogin", [&] { return remote->GetAllLinkedAccountGuidsForLogin(g2, guids); },
-       {g2}, "0", [&] { EXPECT_EQ(guids, vector_t<guid_t>{Guid(0x28)}); }},
+       {g2}, "0", [&] { EXPECT_EQ(guids, (vector_t<guid_t>{Guid(0x28), Guid(0x29)})); }},
       {"GetLogin", [&] { return remote->GetLogin(g2, login); }, {g2}, "carol",
        [&] { EXPECT_EQ(Narrow(login.password), "pa55"); }},
       {"AddLogin", [&] { return remote->AddLogin(g1, login); }, {g1, Guid(0)}, "carol|hunter2",
@@ -251,14 +178,15 @@ TEST_F(AppAccountContextPS, EachAccountMethodCarriesItsArgumentsBothWays) {
       {"LinkLoginWithAccount", [&] { return remote->LinkLoginWithAccount(g2, g1); }, {g2, g1}, "", [] {}, true},
       {"UnlinkLoginFromAccount", [&] { return remote->UnlinkLoginFromAccount(g2, g1, copy); }, {g2, g1, Guid(0x0c)},
        "", [&] { EXPECT_EQ(copy, Guid(0x43)); }, true},
-      {"UpdateLogin", [&] { return remote->UpdateLogin(Login(0x34, "dan", "n3w")); }, {Guid(0x34)}, "n3w", [] {}},
+      {"UpdateLogin", [&] { return remote->UpdateLogin(Login(0x34, "dan", "n3w")); }, {Guid(0x34)},
+       "n3w|" + std::to_string(0x1122334455ll), [] {}},
       {"RemoveLogin", [&] { return remote->RemoveLogin(g2); }, {g2}, "", [] {}, true},
       {"ValidateAppAccount", [&] { return remote->ValidateAppAccount(g1, accountFindings); }, {g1}, "260",
        [&] { EXPECT_EQ(accountFindings.windowId.validationResult, entity_validation_result::TooLong); }},
-      {"ValidateAppLogin", [&] { return remote->ValidateAppLogin(g1, g2, loginFindings); }, {g1, g2}, "1",
-       [&] { EXPECT_EQ(loginFindings.userName.validationResult, entity_validation_result::Required); }},
+      {"ValidateAppLogin", [&] { return remote->ValidateAppLogin(g1, g2, loginFindings); }, {g1, g2}, "8",
+       [&] { EXPECT_EQ(loginFindings.password.validationResult, entity_validation_result::TooShort); }},
   };
-  RunCases<IAppAccountContext>(accounts, cases, reset);
+  RunMethodCases<IAppAccountContext>(accounts, cases, {oxa::sOk, result_t(1), result_t(0x8000006au)}, reset);
   remote = nullptr;
   EXPECT_EQ(accounts.refs, 0);
 }
@@ -277,7 +205,7 @@ TEST_F(AppAccountContextPS, EachGroupMethodCarriesItsArgumentsBothWays) {
     findings = GroupValidationResult{};
     findings.name.policy.maxLength = 100;
   };
-  const std::vector<Case> cases = {
+  const std::vector<MethodCase> cases = {
       {"GetAllAppAccountGroups", [&] { return remote->GetAllAppAccountGroups(list); }, {}, "2",
        [&] {
          ASSERT_EQ(list.size(), 1u);
@@ -294,39 +222,33 @@ TEST_F(AppAccountContextPS, EachGroupMethodCarriesItsArgumentsBothWays) {
       {"ValidateAppAccountGroup", [&] { return remote->ValidateAppAccountGroup(Guid(0x16), findings); }, {Guid(0x16)},
        "100", [&] { EXPECT_EQ(findings.name.validationResult, entity_validation_result::NotUnique); }},
   };
-  RunCases<IAppAccountGroupContext>(groups, cases, reset);
+  RunMethodCases<IAppAccountGroupContext>(groups, cases, {oxa::sOk, result_t(1), result_t(0x8000006au)}, reset);
   remote = nullptr;
   EXPECT_EQ(groups.refs, 0);
 }
 
-// A web account context that only answers; its proxy's requests are compared with the
-// application account context's.
-class SilentWebAccounts : public oxa::test::Counted<IWebAccountContext> {
+// A web account context whose login methods behave as the application account fake's;
+// its proxy's requests are compared with the application account context's.
+class SilentWebAccounts : public FakeAccountLogins<IWebAccountContext> {
  public:
-  result_t GetAllWebAccounts(vector_t<vlt::bl::entity::WebAccountEntity>&) override { return oxa::sOk; }
-  result_t GetAllWebAccountsInGroup(const guid_t&, vector_t<vlt::bl::entity::WebAccountEntity>&) override {
-    return oxa::sOk;
-  }
-  result_t GetWebAccount(const guid_t&, vlt::bl::entity::WebAccountEntity&) override { return oxa::sOk; }
-  result_t GetWebAccountByUrl(const oxa::string16_t&, vlt::bl::entity::WebAccountEntity&) override { return oxa::sOk; }
-  result_t GetWebAccountByName(const oxa::string16_t&, vlt::bl::entity::WebAccountEntity&) override {
-    return oxa::sOk;
-  }
-  result_t AddWebAccount(vlt::bl::entity::WebAccountEntity&) override { return oxa::sOk; }
-  result_t UpdateWebAccount(const vlt::bl::entity::WebAccountEntity&) override { return oxa::sOk; }
+  using WebAccountEntity = vlt::bl::entity::WebAccountEntity;
+  result_t GetAllWebAccounts(vector_t<WebAccountEntity>&) override { return oxa::sOk; }
+  result_t GetAllWebAccountsInGroup(const guid_t&, vector_t<WebAccountEntity>&) override { return oxa::sOk; }
+  result_t GetWebAccount(const guid_t&, WebAccountEntity&) override { return oxa::sOk; }
+  result_t GetWebAccountByUrl(const oxa::string16_t&, WebAccountEntity&) override { return oxa::sOk; }
+  result_t GetWebAccountByName(const oxa::string16_t&, WebAccountEntity&) override { return oxa::sOk; }
+  result_t AddWebAccount(WebAccountEntity&) override { return oxa::sOk; }
+  result_t UpdateWebAccount(const WebAccountEntity&) override { return oxa::sOk; }
   result_t RemoveWebAccount(const guid_t&) override { return oxa::sOk; }
-  result_t GetAllLoginsForWebAccount(const guid_t&, vector_t<LoginEntity>&) override { return oxa::sOk; }
-  result_t GetAllLinkedAccountGuidsForLogin(const guid_t&, vector_t<guid_t>&) override { return oxa::sOk; }
-  result_t GetLogin(const guid_t&, LoginEntity&) override { return oxa::sOk; }
-  result_t AddLogin(const guid_t&, LoginEntity&) override { return oxa::sOk; }
-  result_t LinkLoginWithAccount(const guid_t&, const guid_t&) override { return oxa::sOk; }
-  result_t UnlinkLoginFromAccount(const guid_t&, const guid_t&, guid_t&) override { return oxa::sOk; }
-  result_t UpdateLogin(const LoginEntity&) override { return oxa::sOk; }
-  result_t RemoveLogin(const guid_t&) override { return oxa::sOk; }
+  result_t GetAllLoginsForWebAccount(const guid_t& accountGuid, vector_t<LoginEntity>& logins) override {
+    return ListLogins("GetAllLoginsForWebAccount", accountGuid, logins);
+  }
   result_t ValidateWebAccount(const guid_t&, vlt::bl::entity::validation::WebAccountValidationResult&) override {
     return oxa::sOk;
   }
-  result_t ValidateWebLogin(const guid_t&, const guid_t&, LoginValidationResult&) override { return oxa::sOk; }
+  result_t ValidateWebLogin(const guid_t& accountGuid, const guid_t& loginGuid, LoginValidationResult& result) override {
+    return ValidateLogin("ValidateWebLogin", accountGuid, loginGuid, result);
+  }
 };
 
 TEST_F(AppAccountContextPS, LoginMethodsSendTheWebAccountContextsRequests) {
@@ -336,10 +258,9 @@ TEST_F(AppAccountContextPS, LoginMethodsSendTheWebAccountContextsRequests) {
   ASSERT_TRUE(app && other);
   const guid_t account = Guid(0x61), loginGuid = Guid(0x62);
   vector_t<LoginEntity> logins;
-  logins.push_back(Login(0x63, "eve", "pw"));
   vector_t<guid_t> linked;
-  LoginEntity login = Login(0x64, "frank", "pw2");
-  guid_t copy = Guid(0x65);
+  LoginEntity login;
+  guid_t copy;
   LoginValidationResult findings{};
 
   struct Pair {
@@ -367,25 +288,22 @@ TEST_F(AppAccountContextPS, LoginMethodsSendTheWebAccountContextsRequests) {
       {15, [&](IAppAccountContext& c) { return c.ValidateAppLogin(account, loginGuid, findings); },
        [&](IWebAccountContext& c) { return c.ValidateWebLogin(account, loginGuid, findings); }},
   };
-  for (const Pair& p : pairs) {
-    SCOPED_TRACE(p.appNumber);
-    // Both calls start from the same caller's values.
+  // Both calls of a pair start from the same caller's values.
+  const auto reset = [&] {
     logins.clear();
     logins.push_back(Login(0x63, "eve", "pw"));
     linked.clear();
     login = Login(0x64, "frank", "pw2");
     copy = Guid(0x65);
     findings = LoginValidationResult{};
-    accounts.log.answer = oxa::sOk;
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.appNumber);
+    reset();
     ASSERT_EQ(p.onApp(*app), oxa::sOk);
     EXPECT_EQ(client.lastMethod, p.appNumber);
     const std::vector<std::uint8_t> appRequest = client.lastArguments;
-    logins.clear();
-    logins.push_back(Login(0x63, "eve", "pw"));
-    linked.clear();
-    login = Login(0x64, "frank", "pw2");
-    copy = Guid(0x65);
-    findings = LoginValidationResult{};
+    reset();
     ASSERT_EQ(p.onWeb(*other), oxa::sOk);
     EXPECT_EQ(client.lastMethod, p.appNumber + 2);
     EXPECT_EQ(client.lastArguments, appRequest);

@@ -209,15 +209,7 @@ TEST_F(IdentityContextPS, EachMethodCarriesItsArgumentsBothWays) {
   CreditCardSectionEntity savedCard = Card(0x34, "Saved");
   savedCard.pin = Wide("0000");
 
-  struct Case {
-    const char* method;
-    std::function<result_t()> call;
-    std::vector<guid_t> guids;  // that reached the vault, in argument order
-    std::string seen;           // what the vault saw of the caller's other values
-    std::function<void()> check;
-    bool trailingGuid = false;  // the request ends with a GUID
-  };
-  const Case cases[] = {
+  const std::vector<MethodCase> cases = {
       {"GetAllIdentities", [&] { return remote->GetAllIdentities(v.identities); }, {}, "1",
        [&] {
          ASSERT_EQ(v.identities.size(), 1u);
@@ -282,21 +274,8 @@ TEST_F(IdentityContextPS, EachMethodCarriesItsArgumentsBothWays) {
        {section}, "12",
        [&] { EXPECT_EQ(v.cardFindings.cardNumber.validationResult, entity_validation_result::InvalidFormat); }},
   };
-  for (result_t answer : {oxa::sOk, result_t(1), result_t(0x8000004bu)}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.method << " answering 0x" << std::hex << answer);
-      identities.log.Clear();
-      identities.seen.clear();
-      identities.log.answer = answer;
-      v = CallerValues();
-      EXPECT_EQ(c.call(), answer);
-      EXPECT_EQ(identities.log.calls, std::vector<std::string>{c.method});
-      EXPECT_EQ(identities.log.guids, c.guids);
-      EXPECT_EQ(identities.seen, c.seen);
-      c.check();
-      ExpectDamagedRequestsHandled<IIdentityContext>(&identities, identities.log, c.trailingGuid);
-    }
-  }
+  RunMethodCases<IIdentityContext>(identities, cases, {oxa::sOk, result_t(1), result_t(0x8000004bu)},
+                                   [&] { v = CallerValues(); });
   remote = nullptr;
   EXPECT_EQ(identities.refs, 0);
 }

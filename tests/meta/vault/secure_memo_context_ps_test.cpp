@@ -112,36 +112,8 @@ class FakeMemoGroups : public oxa::test::Counted<ISecureMemoGroupContext> {
   std::string seen;
 };
 
-struct Case {
-  const char* method;
-  std::function<result_t()> call;
-  std::vector<guid_t> guids;  // that reached the vault, in argument order
-  std::string seen;           // what the vault saw of the caller's other values
-  std::function<void()> check;
-  bool trailingGuid = false;  // the request ends with a GUID
-};
-
 class SecureMemoContextPS : public VaultContextLink {
  protected:
-  template <class I, class Fake>
-  void RunCases(Fake& fake, const std::vector<Case>& cases, const std::function<void()>& reset) {
-    for (result_t answer : {oxa::sOk, result_t(1), result_t(0x8000004cu)}) {
-      for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.method << " answering 0x" << std::hex << answer);
-        fake.log.Clear();
-        fake.seen.clear();
-        fake.log.answer = answer;
-        reset();
-        EXPECT_EQ(c.call(), answer);
-        EXPECT_EQ(fake.log.calls, std::vector<std::string>{c.method});
-        EXPECT_EQ(fake.log.guids, c.guids);
-        EXPECT_EQ(fake.seen, c.seen);
-        c.check();
-        ExpectDamagedRequestsHandled<I>(&fake, fake.log, c.trailingGuid);
-      }
-    }
-  }
-
   FakeMemos memos;
   FakeMemoGroups groups;
 };
@@ -159,7 +131,7 @@ TEST_F(SecureMemoContextPS, EachMemoMethodCarriesItsArgumentsBothWays) {
     findings = SecureMemoValidationResult{};
     findings.content.policy.maxLength = 4096;
   };
-  const std::vector<Case> cases = {
+  const std::vector<MethodCase> cases = {
       // The caller's memos travel to the agent as well.
       {"GetAllSecureMemos", [&] { return remote->GetAllSecureMemos(list); }, {}, "1|old",
        [&] {
@@ -186,7 +158,7 @@ TEST_F(SecureMemoContextPS, EachMemoMethodCarriesItsArgumentsBothWays) {
       {"ValidateSecureMemo", [&] { return remote->ValidateSecureMemo(Guid(0x15), findings); }, {Guid(0x15)}, "4096",
        [&] { EXPECT_EQ(findings.name.validationResult, entity_validation_result::Required); }},
   };
-  RunCases<ISecureMemoContext>(memos, cases, reset);
+  RunMethodCases<ISecureMemoContext>(memos, cases, {oxa::sOk, result_t(1), result_t(0x8000004cu)}, reset);
   remote = nullptr;
   EXPECT_EQ(memos.refs, 0);
 }
@@ -203,7 +175,7 @@ TEST_F(SecureMemoContextPS, EachGroupMethodCarriesItsArgumentsBothWays) {
     findings = GroupValidationResult{};
     findings.name.policy.maxLength = 50;
   };
-  const std::vector<Case> cases = {
+  const std::vector<MethodCase> cases = {
       {"GetAllSecureMemoGroups", [&] { return remote->GetAllSecureMemoGroups(list); }, {}, "0",
        [&] {
          ASSERT_EQ(list.size(), 1u);
@@ -220,7 +192,7 @@ TEST_F(SecureMemoContextPS, EachGroupMethodCarriesItsArgumentsBothWays) {
       {"ValidateSecureMemoGroup", [&] { return remote->ValidateSecureMemoGroup(Guid(0x16), findings); },
        {Guid(0x16)}, "50", [&] { EXPECT_EQ(findings.name.validationResult, entity_validation_result::TooLong); }},
   };
-  RunCases<ISecureMemoGroupContext>(groups, cases, reset);
+  RunMethodCases<ISecureMemoGroupContext>(groups, cases, {oxa::sOk, result_t(1), result_t(0x8000004cu)}, reset);
   remote = nullptr;
   EXPECT_EQ(groups.refs, 0);
 }

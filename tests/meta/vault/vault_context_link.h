@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,21 @@ struct CallLog {
   }
 };
 
+// One method of a context's table of calls.
+struct MethodCase {
+  const char* method;
+  // Calls the method through the proxy with the caller's values.
+  std::function<oxa::result_t()> call;
+  // The GUIDs that reach the vault, in argument order.
+  std::vector<oxa::guid_t> guids;
+  // What the vault saw of the caller's other values (the fake's own summary).
+  std::string seen;
+  // Checks what came back into the caller's values.
+  std::function<void()> check;
+  // The request ends with a GUID (see ExpectDamagedRequestsHandled).
+  bool trailingGuid = false;
+};
+
 class VaultContextLink : public ::testing::Test {
  protected:
   // The factories of the entity contexts, in both processes.
@@ -108,6 +125,31 @@ class VaultContextLink : public ::testing::Test {
     oxa::remote_test::CallContext context(static_cast<oxa::IORPCConnection*>(&server));
     oxa::types::byte_vector_t reply;
     return stub->Invoke(method, size ? request.data() : nullptr, static_cast<std::uint32_t>(size), reply, &context);
+  }
+
+  // Runs every case once for each answer of the vault, the caller's values set by reset
+  // before each: the call reaches its method alone with the caller's GUIDs and values, the
+  // answer comes back unchanged with the in-out values as the vault left them, and the
+  // call's request, damaged, is refused or served without harm. Fake has the CallLog log
+  // and the string seen.
+  template <class I, class Fake>
+  void RunMethodCases(Fake& fake, const std::vector<MethodCase>& cases, std::initializer_list<oxa::result_t> answers,
+                      const std::function<void()>& reset) {
+    for (oxa::result_t answer : answers) {
+      for (const MethodCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.method << " answering 0x" << std::hex << answer);
+        fake.log.Clear();
+        fake.seen.clear();
+        fake.log.answer = answer;
+        reset();
+        EXPECT_EQ(c.call(), answer);
+        EXPECT_EQ(fake.log.calls, std::vector<std::string>{c.method});
+        EXPECT_EQ(fake.log.guids, c.guids);
+        EXPECT_EQ(fake.seen, c.seen);
+        c.check();
+        ExpectDamagedRequestsHandled<I>(&fake, fake.log, c.trailingGuid);
+      }
+    }
   }
 
   // Numbers past the last method are refused without a call; 1000 with a request shorter

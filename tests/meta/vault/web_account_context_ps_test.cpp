@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_account_logins.h"
 #include "support/counted.h"
 #include "vault_context_link.h"
 #include "web_account_context_ps.h"
@@ -38,16 +39,7 @@ WebAccountEntity Account(std::uint8_t guid, const char* name) {
   return a;
 }
 
-LoginEntity Login(std::uint8_t guid, const char* user, const char* password) {
-  LoginEntity l;
-  l.guid = Guid(guid);
-  l.login = Wide(user);
-  l.password = Wide(password);
-  l.exprationDate = 0x1122334455ll;
-  return l;
-}
-
-class FakeWebAccounts : public oxa::test::Counted<IWebAccountContext> {
+class FakeWebAccounts : public FakeAccountLogins<IWebAccountContext> {
  public:
   result_t GetAllWebAccounts(vector_t<WebAccountEntity>& accounts) override {
     seen = std::to_string(accounts.size());
@@ -89,42 +81,8 @@ class FakeWebAccounts : public oxa::test::Counted<IWebAccountContext> {
   }
   result_t RemoveWebAccount(const guid_t& accountGuid) override { return log.Note("RemoveWebAccount", accountGuid); }
   result_t GetAllLoginsForWebAccount(const guid_t& accountGuid, vector_t<LoginEntity>& logins) override {
-    seen = std::to_string(logins.size());
-    logins.clear();
-    logins.push_back(Login(0x27, "ann", "s3cret"));
-    return log.Note("GetAllLoginsForWebAccount", accountGuid);
+    return ListLogins("GetAllLoginsForWebAccount", accountGuid, logins);
   }
-  result_t GetAllLinkedAccountGuidsForLogin(const guid_t& loginGuid, vector_t<guid_t>& accountGuids) override {
-    seen = std::to_string(accountGuids.size());
-    accountGuids.clear();
-    accountGuids.push_back(Guid(0x28));
-    accountGuids.push_back(Guid(0x29));
-    return log.Note("GetAllLinkedAccountGuidsForLogin", loginGuid);
-  }
-  result_t GetLogin(const guid_t& loginGuid, LoginEntity& login) override {
-    seen = Narrow(login.login);
-    login = Login(0x2a, "bob", "pa55");
-    return log.Note("GetLogin", loginGuid);
-  }
-  result_t AddLogin(const guid_t& accountGuid, LoginEntity& login) override {
-    seen = Narrow(login.login) + "|" + Narrow(login.password);
-    const guid_t sent = login.guid;
-    login.guid = Guid(0x42);
-    return log.Note("AddLogin", accountGuid, sent);
-  }
-  result_t LinkLoginWithAccount(const guid_t& loginGuid, const guid_t& accountGuid) override {
-    return log.Note("LinkLoginWithAccount", loginGuid, accountGuid);
-  }
-  result_t UnlinkLoginFromAccount(const guid_t& loginGuid, const guid_t& accountGuid, guid_t& newLoginGuid) override {
-    const guid_t sent = newLoginGuid;
-    newLoginGuid = Guid(0x43);
-    return log.Note("UnlinkLoginFromAccount", loginGuid, accountGuid, sent);
-  }
-  result_t UpdateLogin(const LoginEntity& login) override {
-    seen = Narrow(login.password) + "|" + std::to_string(login.exprationDate);
-    return log.Note("UpdateLogin", login.guid);
-  }
-  result_t RemoveLogin(const guid_t& loginGuid) override { return log.Note("RemoveLogin", loginGuid); }
   result_t ValidateWebAccount(const guid_t& accountGuid, WebAccountValidationResult& result) override {
     seen = std::to_string(result.url.policy.maxLength);
     result.url.validationResult = entity_validation_result::InvalidFormat;
@@ -132,12 +90,8 @@ class FakeWebAccounts : public oxa::test::Counted<IWebAccountContext> {
     return log.Note("ValidateWebAccount", accountGuid);
   }
   result_t ValidateWebLogin(const guid_t& accountGuid, const guid_t& loginGuid, LoginValidationResult& result) override {
-    seen = std::to_string(result.password.policy.minLength);
-    result.password.validationResult = entity_validation_result::TooShort;
-    return log.Note("ValidateWebLogin", accountGuid, loginGuid);
+    return ValidateLogin("ValidateWebLogin", accountGuid, loginGuid, result);
   }
-  CallLog log;
-  std::string seen;
 };
 
 // The caller's variables of one round of calls.
@@ -170,15 +124,7 @@ TEST_F(WebAccountContextPS, EachMethodCarriesItsArgumentsBothWays) {
   CallerValues v;
   const guid_t g1 = Guid(0x31), g2 = Guid(0x32);
 
-  struct Case {
-    const char* method;
-    std::function<result_t()> call;
-    std::vector<guid_t> guids;  // that reached the vault, in argument order
-    std::string seen;           // what the vault saw of the caller's other values
-    std::function<void()> check;
-    bool trailingGuid = false;
-  };
-  const Case cases[] = {
+  const std::vector<MethodCase> cases = {
       {"GetAllWebAccounts", [&] { return remote->GetAllWebAccounts(v.accounts); }, {}, "1",
        [&] {
          ASSERT_EQ(v.accounts.size(), 1u);
@@ -239,21 +185,8 @@ TEST_F(WebAccountContextPS, EachMethodCarriesItsArgumentsBothWays) {
   };
   // The validations answer 0 with findings; the vault's failures bring the in-out values
   // back as well.
-  for (result_t answer : {oxa::sOk, result_t(0x8000006au), result_t(0x8000004bu)}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.method << " answering 0x" << std::hex << answer);
-      accounts.log.Clear();
-      accounts.seen.clear();
-      accounts.log.answer = answer;
-      v = CallerValues();
-      EXPECT_EQ(c.call(), answer);
-      EXPECT_EQ(accounts.log.calls, std::vector<std::string>{c.method});
-      EXPECT_EQ(accounts.log.guids, c.guids);
-      EXPECT_EQ(accounts.seen, c.seen);
-      c.check();
-      ExpectDamagedRequestsHandled<IWebAccountContext>(&accounts, accounts.log, c.trailingGuid);
-    }
-  }
+  RunMethodCases<IWebAccountContext>(accounts, cases, {oxa::sOk, result_t(0x8000006au), result_t(0x8000004bu)},
+                                     [&] { v = CallerValues(); });
   remote = nullptr;
   EXPECT_EQ(accounts.refs, 0);
 }

@@ -96,15 +96,7 @@ TEST_F(WebAccountGroupIconContextPS, EachGroupMethodCarriesItsArgumentsBothWays)
   GroupValidationResult validation{};
   validation.name.policy.minLength = 7;
 
-  struct Case {
-    const char* method;
-    std::function<result_t()> call;
-    std::vector<guid_t> guids;  // that reached the vault
-    std::string seen;           // what the vault saw of the caller's in-out or in value
-    std::function<void()> check;
-    bool trailingGuid = false;  // the request ends with a GUID
-  };
-  const Case cases[] = {
+  const std::vector<MethodCase> cases = {
       // The caller's vector travels too and is replaced by the vault's list.
       {"GetAllWebAccountGroups", [&] { return remote->GetAllWebAccountGroups(list); }, {}, "1",
        [&] {
@@ -137,27 +129,16 @@ TEST_F(WebAccountGroupIconContextPS, EachGroupMethodCarriesItsArgumentsBothWays)
   };
   // Success, the success value 1 and the vault's failures come back unchanged, with the
   // in-out values as the vault left them.
-  for (result_t answer : {oxa::sOk, result_t(1), result_t(0x8000006au), result_t(0x8000004cu)}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.method << " answering 0x" << std::hex << answer);
-      groups.log.Clear();
-      groups.seen.clear();
-      groups.log.answer = answer;
-      EXPECT_EQ(c.call(), answer);
-      EXPECT_EQ(groups.log.calls, std::vector<std::string>{c.method});
-      EXPECT_EQ(groups.log.guids, c.guids);
-      EXPECT_EQ(groups.seen, c.seen);
-      c.check();
-      ExpectDamagedRequestsHandled<IWebAccountGroupContext>(&groups, groups.log, c.trailingGuid);
-      // Each round starts from the caller's values again.
-      list.clear();
-      list.push_back(Group(0x11, "Stale"));
-      read = Group(0, "Caller");
-      added = Group(0, "New");
-      validation = GroupValidationResult{};
-      validation.name.policy.minLength = 7;
-    }
-  }
+  const auto reset = [&] {
+    list.clear();
+    list.push_back(Group(0x11, "Stale"));
+    read = Group(0, "Caller");
+    added = Group(0, "New");
+    validation = GroupValidationResult{};
+    validation.name.policy.minLength = 7;
+  };
+  RunMethodCases<IWebAccountGroupContext>(groups, cases,
+                                          {oxa::sOk, result_t(1), result_t(0x8000006au), result_t(0x8000004cu)}, reset);
   remote = nullptr;
   EXPECT_EQ(groups.refs, 0);
 }

@@ -96,12 +96,9 @@ class IAppAccountGroupContext_Proxy : public ProxyFor<IAppAccountGroupContext> {
 class IAppAccountGroupContext_Stub : public StubBase<IAppAccountGroupContext> {
  public:
   using I = IAppAccountGroupContext;
-  using methods = MethodList<Method<&I::GetAllAppAccountGroups, ListInOut<AppAccountGroupEntity>>,
-                             Method<&I::GetAppAccountGroup, GuidIn, StructInOut<AppAccountGroupEntity>>,
-                             Method<&I::AddAppAccountGroup, StructInOut<AppAccountGroupEntity>>,
-                             Method<&I::UpdateAppAccountGroup, StructIn<AppAccountGroupEntity>>,
-                             Method<&I::RemoveAppAccountGroup, GuidIn>,
-                             Method<&I::ValidateAppAccountGroup, GuidIn, StructInOut<GroupValidationResult>>>;
+  using methods = GroupContextMethods<AppAccountGroupEntity, &I::GetAllAppAccountGroups, &I::GetAppAccountGroup,
+                                      &I::AddAppAccountGroup, &I::UpdateAppAccountGroup, &I::RemoveAppAccountGroup,
+                                      &I::ValidateAppAccountGroup>;
 };
 
 }  // namespace vlt::bl::IAppAccountGroupContext_PSDeclarations

@@ -46,6 +46,17 @@ struct JoinMethods<oxa::remoting::MethodList<A...>, oxa::remoting::MethodList<B.
   using type = typename JoinMethods<oxa::remoting::MethodList<A..., B...>, Rest...>::type;
 };
 
+// The stub side of a group context (groups of web accounts, of application accounts, of
+// secure memos): list, read, add, update, remove and validate a group value E, numbers 0-5.
+template <class E, auto GetAll, auto Get, auto Add, auto Update, auto Remove, auto Validate>
+using GroupContextMethods = oxa::remoting::MethodList<
+    oxa::remoting::Method<GetAll, ListInOut<E>>,
+    oxa::remoting::Method<Get, GuidIn, StructInOut<E>>,
+    oxa::remoting::Method<Add, StructInOut<E>>,
+    oxa::remoting::Method<Update, StructIn<E>>,
+    oxa::remoting::Method<Remove, GuidIn>,
+    oxa::remoting::Method<Validate, GuidIn, StructInOut<entity::validation::GroupValidationResult>>>;
+
 // The login methods that an account context I (web or application accounts) has in one
 // run, from listing an account's logins (number First) to removing a login (First + 7):
 // the same arguments in the same order in both interfaces, only the numbers differ.

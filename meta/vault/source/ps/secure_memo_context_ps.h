@@ -39,12 +39,9 @@ class ISecureMemoGroupContext_Proxy : public ProxyFor<ISecureMemoGroupContext> {
 class ISecureMemoGroupContext_Stub : public StubBase<ISecureMemoGroupContext> {
  public:
   using I = ISecureMemoGroupContext;
-  using methods = MethodList<Method<&I::GetAllSecureMemoGroups, ListInOut<SecureMemoGroupEntity>>,
-                             Method<&I::GetSecureMemoGroup, GuidIn, StructInOut<SecureMemoGroupEntity>>,
-                             Method<&I::AddSecureMemoGroup, StructInOut<SecureMemoGroupEntity>>,
-                             Method<&I::UpdateSecureMemoGroup, StructIn<SecureMemoGroupEntity>>,
-                             Method<&I::RemoveSecureMemoGroup, GuidIn>,
-                             Method<&I::ValidateSecureMemoGroup, GuidIn, StructInOut<GroupValidationResult>>>;
+  using methods = GroupContextMethods<SecureMemoGroupEntity, &I::GetAllSecureMemoGroups, &I::GetSecureMemoGroup,
+                                      &I::AddSecureMemoGroup, &I::UpdateSecureMemoGroup, &I::RemoveSecureMemoGroup,
+                                      &I::ValidateSecureMemoGroup>;
 };
 
 }  // namespace vlt::bl::ISecureMemoGroupContext_PSDeclarations

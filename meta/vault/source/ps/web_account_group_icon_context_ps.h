@@ -39,12 +39,9 @@ class IWebAccountGroupContext_Proxy : public ProxyFor<IWebAccountGroupContext> {
 class IWebAccountGroupContext_Stub : public StubBase<IWebAccountGroupContext> {
  public:
   using I = IWebAccountGroupContext;
-  using methods = MethodList<Method<&I::GetAllWebAccountGroups, ListInOut<WebAccountGroupEntity>>,
-                             Method<&I::GetWebAccountGroup, GuidIn, StructInOut<WebAccountGroupEntity>>,
-                             Method<&I::AddWebAccountGroup, StructInOut<WebAccountGroupEntity>>,
-                             Method<&I::UpdateWebAccountGroup, StructIn<WebAccountGroupEntity>>,
-                             Method<&I::RemoveWebAccountGroup, GuidIn>,
-                             Method<&I::ValidateWebAccountGroup, GuidIn, StructInOut<GroupValidationResult>>>;
+  using methods = GroupContextMethods<WebAccountGroupEntity, &I::GetAllWebAccountGroups, &I::GetWebAccountGroup,
+                                      &I::AddWebAccountGroup, &I::UpdateWebAccountGroup, &I::RemoveWebAccountGroup,
+                                      &I::ValidateWebAccountGroup>;
 };
 
 }  // namespace vlt::bl::IWebAccountGroupContext_PSDeclarations
