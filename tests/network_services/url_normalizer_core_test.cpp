@@ -226,6 +226,11 @@ TEST(UrlNormalizeCoreTest, DocumentedExamples) {
       {"http://b\xC3\xBC" "cher.example/", kMode0, OutputForm::Technical, "http://xn--bcher-kva.example"},
       {"http://xn--bcher-kva.example/", kMode1, OutputForm::Plain, "http://b\xC3\xBC" "cher.example"},
       {"http://..a..b../", kMode0, OutputForm::Technical, "http://..a..b"},
+      // "mailto:" keeps its query in its own letter case, spaces unescaped; "news:" its path.
+      {"mailto:Xy@Z?S=1 2", kMode0, OutputForm::Technical, "mailto:Xy@Z?S=1 2"},
+      {"news:Comp.Lang", kMode0, OutputForm::Technical, "news:Comp.Lang"},
+      {"http://h/caf\xC3\xA9?\xE2\x82\xAC#x", kMode0 | KeepFragment, OutputForm::Technical,
+       "http://h/caf%C3%A9?%E2%82%AC#x"},
       // Overlong forms stay encoded: they would bring back "/" or a zero.
       {"http://h/a%C0%AFb", kMode1, OutputForm::Plain, "http://h/a%c0%afb"},
   };
