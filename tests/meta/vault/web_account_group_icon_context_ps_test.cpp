@@ -180,6 +180,29 @@ TEST_F(WebAccountGroupIconContextPS, FailedCallPathLeavesTheCallersValues) {
   client.closed = false;
 }
 
+TEST_F(WebAccountGroupIconContextPS, QueryInterfaceAsksTheServedObject) {
+  oxa::objptr_t<IWebAccountGroupContext> remote = Remote<IWebAccountGroupContext>(&groups);
+  ASSERT_TRUE(remote);
+  const int sent = client.callsSent;
+  // The proxy's own id travels too; the answer is a proxy that reaches the same object.
+  oxa::objptr_t<IWebAccountGroupContext> again;
+  ASSERT_EQ(remote->QueryInterface(oxa::iid_of<IWebAccountGroupContext>, again.receive()), oxa::sOk);
+  EXPECT_EQ(client.callsSent, sent + 1);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again.get(), static_cast<IWebAccountGroupContext*>(&groups));
+  EXPECT_EQ(again->RemoveWebAccountGroup(Guid(0x61)), oxa::sOk);
+  EXPECT_EQ(groups.log.calls, std::vector<std::string>{"RemoveWebAccountGroup"});
+  // An interface that the object does not have: a refusal and no pointer (the link, like
+  // the transport, carries the agent's refusal as a failed call).
+  oxa::objptr_t<IWebAccountIconContext> none;
+  EXPECT_LT(remote->QueryInterface(oxa::iid_of<IWebAccountIconContext>, none.receive()), 0);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(groups.log.calls.size(), 1u);
+  again = nullptr;
+  remote = nullptr;
+  EXPECT_EQ(groups.refs, 0);
+}
+
 TEST_F(WebAccountGroupIconContextPS, NumbersPastEitherTableAreRefused) {
   ExpectNumbersBeyondRefused<IWebAccountGroupContext>(&groups, groups.log, 6);
   ExpectNumbersBeyondRefused<IWebAccountIconContext>(&icons, icons.log, 1);
