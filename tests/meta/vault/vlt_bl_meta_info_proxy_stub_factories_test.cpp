@@ -47,28 +47,27 @@ protected:
     oxa::test::ServiceLocator locator;
 };
 
-TEST_F(VaultProxyStubFactories, TableRowsFollowTheInsertionOrderOnce) {
-    // Every row of the table names a remoted interface, and the rows keep the fixed order.
-    std::size_t next = 0;
+TEST_F(VaultProxyStubFactories, TableHoldsEveryRemotedInterfaceInOrder) {
+    std::vector<std::uint32_t> rows;
     for (const vlt::meta::VaultPSRow& row : vlt::meta::VaultPSTable()) {
-        SCOPED_TRACE(testing::Message() << std::hex << row.iid);
-        const auto* at = std::find(std::begin(kInsertionOrder) + next, std::end(kInsertionOrder), row.iid);
-        ASSERT_NE(at, std::end(kInsertionOrder)) << "out of order or not a remoted vault interface";
-        next = static_cast<std::size_t>(at - std::begin(kInsertionOrder)) + 1;
-        EXPECT_NE(row.creator, nullptr);
+        rows.push_back(row.iid);
+        EXPECT_NE(row.creator, nullptr) << std::hex << row.iid;
     }
+    EXPECT_EQ(rows, std::vector<std::uint32_t>(std::begin(kInsertionOrder), std::end(kInsertionOrder)));
 }
 
 TEST_F(VaultProxyStubFactories, ListsItsIdsAscendingAndMakesEachFactoryOnce) {
     const oxa::objptr_t<oxa::IPSFactoryRegistry2> registry = Create();
     ASSERT_TRUE(registry);
 
-    std::vector<std::uint32_t> expected;
-    for (const vlt::meta::VaultPSRow& row : vlt::meta::VaultPSTable()) expected.push_back(row.iid);
+    // The 26 ids ascending: 0x00a72cd3 first, 0xe6018309 last.
+    std::vector<std::uint32_t> expected(std::begin(kInsertionOrder), std::end(kInsertionOrder));
     std::sort(expected.begin(), expected.end());
     oxa::types::vector_t<std::uint32_t> ids;
     ASSERT_EQ(registry->GetFactoryIds(ids), oxa::sOk);
     EXPECT_EQ(std::vector<std::uint32_t>(ids.begin(), ids.end()), expected);
+    EXPECT_EQ(expected.front(), 0x00a72cd3u);
+    EXPECT_EQ(expected.back(), 0xe6018309u);
 
     for (std::uint32_t iid : expected) {
         SCOPED_TRACE(testing::Message() << std::hex << iid);

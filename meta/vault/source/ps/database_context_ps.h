@@ -6,6 +6,7 @@
 
 #include "bl/idatabase_context.h"
 #include "bl/isearch_context.h"
+#include "entity_context_ps.h"
 #include "oxa/remoting/marshalling.h"
 #include "oxa/remoting/proxy_base.h"
 #include "oxa/remoting/stub_base.h"
@@ -95,18 +96,18 @@ public:
 class IDatabaseContext_Stub : public StubBase<IDatabaseContext, NoController<IDatabaseContext>> {
 public:
     // Numbers 0-3 are the inherited transaction methods, 4-13 the context's own.
-    using methods = MethodList<Method<&IDatabaseContext::BeginTransaction>, Method<&IDatabaseContext::Commit>,
-                               Method<&IDatabaseContext::Rollback>, Method<&IDatabaseContext::HasChanges>,
-                               Method<&IDatabaseContext::GetSecureMemoContext, OutObject<ISecureMemoContext>>,
-                               Method<&IDatabaseContext::GetSecureMemoGroupContext, OutObject<ISecureMemoGroupContext>>,
-                               Method<&IDatabaseContext::GetIdentityContext, OutObject<IIdentityContext>>,
-                               Method<&IDatabaseContext::GetWebAccountContext, OutObject<IWebAccountContext>>,
-                               Method<&IDatabaseContext::GetWebAccountIconContext, OutObject<IWebAccountIconContext>>,
-                               Method<&IDatabaseContext::GetWebAccountGroupContext, OutObject<IWebAccountGroupContext>>,
-                               Method<&IDatabaseContext::GetAppAccountContext, OutObject<IAppAccountContext>>,
-                               Method<&IDatabaseContext::GetAppAccountGroupContext, OutObject<IAppAccountGroupContext>>,
-                               Method<&IDatabaseContext::GetActiveEntitiesNumber, InOutStruct<ActiveEntitiesNumber>>,
-                               Method<&IDatabaseContext::GetSearchContext, OutObject<ISearchContext>>>;
+    using methods = ps::JoinMethods<
+        IContextTransaction_PSDeclarations::TransactionMethods<IDatabaseContext>,
+        MethodList<Method<&IDatabaseContext::GetSecureMemoContext, OutObject<ISecureMemoContext>>,
+                   Method<&IDatabaseContext::GetSecureMemoGroupContext, OutObject<ISecureMemoGroupContext>>,
+                   Method<&IDatabaseContext::GetIdentityContext, OutObject<IIdentityContext>>,
+                   Method<&IDatabaseContext::GetWebAccountContext, OutObject<IWebAccountContext>>,
+                   Method<&IDatabaseContext::GetWebAccountIconContext, OutObject<IWebAccountIconContext>>,
+                   Method<&IDatabaseContext::GetWebAccountGroupContext, OutObject<IWebAccountGroupContext>>,
+                   Method<&IDatabaseContext::GetAppAccountContext, OutObject<IAppAccountContext>>,
+                   Method<&IDatabaseContext::GetAppAccountGroupContext, OutObject<IAppAccountGroupContext>>,
+                   Method<&IDatabaseContext::GetActiveEntitiesNumber, InOutStruct<ActiveEntitiesNumber>>,
+                   Method<&IDatabaseContext::GetSearchContext, OutObject<ISearchContext>>>>::type;
 };
 
 }  // namespace vlt::bl::IDatabaseContext_PSDeclarations
