@@ -21,11 +21,14 @@
 
 namespace vlt::meta::test {
 
-class VaultLink {
+// ClientEnd is the client's link end: RecordingEnd by default; a test that calls from
+// several threads at once takes the plain LinkEnd, which records nothing.
+template <class ClientEnd>
+class BasicVaultLink {
 public:
     // Both ends know the proxy/stub factories that the module's registry object
     // (VltBlMetaInfoProxyStubFactories) makes for the interfaces iids.
-    explicit VaultLink(std::initializer_list<oxa::iid_t> iids) : client({}), server({}) {
+    explicit BasicVaultLink(std::initializer_list<oxa::iid_t> iids) : client({}), server({}) {
         oxa::remote_test::LinkEnd::Link(client, server);
         for (oxa::remote_test::LinkEnd* end : {static_cast<oxa::remote_test::LinkEnd*>(&client), &server}) {
             end->process.Describe(oxa::GetSerDescriptor<vlt::bl::UnregisterOptions>());
@@ -36,7 +39,7 @@ public:
     // A proxy in the client of object, served by the server as I.
     template <class I>
     oxa::objptr_t<I> Connect(I* object) {
-        return client.ImportFrom<I>(server, object);
+        return client.template ImportFrom<I>(server, object);
     }
 
     // The server's stub of object as I. The export ends at once: the stub lives on through
@@ -85,7 +88,7 @@ public:
         }
     }
 
-    RecordingEnd client;
+    ClientEnd client;
     oxa::remote_test::LinkEnd server;
 
 private:
@@ -110,5 +113,7 @@ private:
         }
     }
 };
+
+using VaultLink = BasicVaultLink<RecordingEnd>;
 
 }  // namespace vlt::meta::test
