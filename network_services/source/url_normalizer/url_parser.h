@@ -169,6 +169,13 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
     colonSep(UrlPart::PortSeparator);
     if (portIfEmpty || stop > mark + 1) emitBetween(UrlPart::Port, mark, stop);
   };
+  // A user name [begin, i) that an "@" at i ends; the host follows.
+  const auto userThenHost = [&](std::size_t begin, std::size_t i) {
+    emit(UrlPart::UserName, begin, i);
+    atSep();
+    mark = i;
+    state = 14;
+  };
   // The state that a delimiter opens: path, query or fragment.
   const auto opened = [](std::uint32_t c) { return c == '/' ? 16 : c == '?' ? 19 : 20; };
   // Reports the component [begin, stop) and starts the one that the delimiter c at i opens.
@@ -199,10 +206,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
           mark = i;
           state = 3;
         } else if (c == '@') {
-          emit(UrlPart::UserName, mark, i);
-          atSep();
-          mark = i;
-          state = 14;
+          userThenHost(mark, i);
         } else if (!IsAllowed(c)) {
           return false;
         }
@@ -302,10 +306,7 @@ bool ParseUrl(const UrlParser<Handler>& context, const Char* text, std::size_t l
         if (c == '#' || c == '/' || c == '?') {
           close(UrlPart::Host, mark, i, i, c);
         } else if (c == '@') {
-          emit(UrlPart::UserName, mark, i);
-          atSep();
-          mark = i;
-          state = 14;
+          userThenHost(mark, i);
         } else if (c == ':') {
           tokenStart = mark;
           mark = i;

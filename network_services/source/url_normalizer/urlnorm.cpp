@@ -244,6 +244,33 @@ bool IsSchemeCharacter(char32_t c, bool first) noexcept {
   return letter || (c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'.';
 }
 
+// The options of which one keeps an event; the host always stays.
+std::uint32_t KeepOptions(UrlPart part) noexcept {
+  switch (part) {
+    case UrlPart::Scheme:
+    case UrlPart::SchemeSeparator:
+      return KeepScheme;
+    case UrlPart::UserName:
+      return KeepUserName;
+    case UrlPart::Password:
+      return KeepPassword;
+    case UrlPart::UserInfoSeparator:
+      return KeepUserName | KeepPassword;
+    case UrlPart::Port:
+    case UrlPart::PortSeparator:
+      return KeepPort;
+    case UrlPart::Path:
+      return KeepPath;
+    case UrlPart::Query:
+      return KeepQuery;
+    case UrlPart::Fragment:
+      return KeepFragment;
+    case UrlPart::Host:
+      break;
+  }
+  return ~0u;
+}
+
 class UrlStorage {
  public:
   explicit UrlStorage(std::uint32_t options) noexcept : m_options(options) {}
@@ -273,48 +300,28 @@ class UrlStorage {
     rules.keepReserved = Has(KeepReservedEncoded);
     rules.fold = !Has(KeepCase);
 
+    if ((m_options & KeepOptions(part)) == 0) return;
     switch (part) {
       case UrlPart::Scheme:
-        if (!Has(KeepScheme)) return;
         for (std::size_t i = 0; i < length; ++i)
           if (!IsSchemeCharacter(begin[i], i == 0))
             throw oxa::ResultCodeException("url_normalizer/urlnorm", 260, oxa::eFail, u"URL scheme is invalid");
         PushPiece(*pieces, begin, length);
         break;
-      case UrlPart::UserName:
-        if (Has(KeepUserName)) PushPiece(*pieces, begin, length);
-        break;
-      case UrlPart::Password:
-        if (Has(KeepPassword)) PushPiece(*pieces, begin, length);
-        break;
       case UrlPart::Host:
         HostPieces(begin, length, *scratch, *converted, *pieces);
         break;
-      case UrlPart::Port:
-        if (Has(KeepPort)) PushPiece(*pieces, begin, length);
-        break;
       case UrlPart::Path:
-        if (!Has(KeepPath)) return;
         PushPiece(*pieces, begin, length);
         if (Has(NormalizePath)) NormalizePathPieces(*pieces, *scratch);
         rules.type = PathOrQueryType();
         break;
       case UrlPart::Query:
-        if (!Has(KeepQuery)) return;
         PushPiece(*pieces, begin, length);
         rules.type = PathOrQueryType();
         break;
-      case UrlPart::Fragment:
-        if (Has(KeepFragment)) PushPiece(*pieces, begin, length);
-        break;
-      case UrlPart::SchemeSeparator:
-        if (Has(KeepScheme)) PushPiece(*pieces, begin, length);
-        break;
-      case UrlPart::UserInfoSeparator:
-        if (Has(KeepUserName) || Has(KeepPassword)) PushPiece(*pieces, begin, length);
-        break;
-      case UrlPart::PortSeparator:
-        if (Has(KeepPort)) PushPiece(*pieces, begin, length);
+      default:
+        PushPiece(*pieces, begin, length);
         break;
     }
     if (pieces->empty()) return;
