@@ -9,7 +9,9 @@
 // share one record type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "bl/entity/account_entities.h"
 #include "bl/entity/validation_entities.h"
@@ -33,6 +35,36 @@ template <class S>
 using StructIn = oxa::remoting::InStruct<S>;
 template <class S>
 using StructInOut = oxa::remoting::InOutStruct<S>;
+
+// Overwrites a text over its whole capacity (its inline room or its heap block), so that a
+// secret does not outlive its use in memory that goes back.
+template <class Text>
+void WipeText(Text& text) noexcept {
+  auto* raw = text.data();
+  volatile std::remove_pointer_t<decltype(raw)>* chars = raw;
+  for (std::size_t i = 0; i < text.capacity(); ++i) chars[i] = 0;
+}
+
+// The passwords of the logins that a stub holds.
+inline void WipeSecrets(entity::LoginEntity& login) noexcept { WipeText(login.password); }
+inline void WipeSecrets(oxa::remoting::Struct<entity::LoginEntity>& login) noexcept { WipeSecrets(login.value); }
+inline void WipeSecrets(oxa::types::vector_t<entity::LoginEntity>& logins) noexcept {
+  for (entity::LoginEntity& login : logins) WipeSecrets(login);
+}
+
+// A login argument (one login or a vector of them) that travels as Form does; the
+// passwords that the stub's copy holds when the call ends are overwritten before their
+// memory goes back. The proxy side is Form's own, so its argument records stay shared.
+template <class Form>
+struct LoginsWiped {
+  using ProxyElement = typename Form::ProxyElement;
+  struct StubElement : Form::StubElement {
+    StubElement() = default;
+    StubElement(const StubElement&) = delete;
+    StubElement& operator=(const StubElement&) = delete;
+    ~StubElement() { WipeSecrets(this->storage); }
+  };
+};
 
 // Joins stub method lists, in order: method numbers count across the joined lists.
 template <class... Lists>
@@ -108,13 +140,13 @@ class AccountLoginsProxy : public oxa::remoting::ProxyFor<I> {
 // account's logins.
 template <class I, auto GetAllLogins>
 using AccountLoginMethods = oxa::remoting::MethodList<
-    oxa::remoting::Method<GetAllLogins, GuidIn, ListInOut<entity::LoginEntity>>,
+    oxa::remoting::Method<GetAllLogins, GuidIn, LoginsWiped<ListInOut<entity::LoginEntity>>>,
     oxa::remoting::Method<&I::GetAllLinkedAccountGuidsForLogin, GuidIn, ListInOut<oxa::guid_t>>,
-    oxa::remoting::Method<&I::GetLogin, GuidIn, StructInOut<entity::LoginEntity>>,
-    oxa::remoting::Method<&I::AddLogin, GuidIn, StructInOut<entity::LoginEntity>>,
+    oxa::remoting::Method<&I::GetLogin, GuidIn, LoginsWiped<StructInOut<entity::LoginEntity>>>,
+    oxa::remoting::Method<&I::AddLogin, GuidIn, LoginsWiped<StructInOut<entity::LoginEntity>>>,
     oxa::remoting::Method<&I::LinkLoginWithAccount, GuidIn, GuidIn>,
     oxa::remoting::Method<&I::UnlinkLoginFromAccount, GuidIn, GuidIn, GuidInOut>,
-    oxa::remoting::Method<&I::UpdateLogin, StructIn<entity::LoginEntity>>,
+    oxa::remoting::Method<&I::UpdateLogin, LoginsWiped<StructIn<entity::LoginEntity>>>,
     oxa::remoting::Method<&I::RemoveLogin, GuidIn>>;
 
 // Validating a login of an account, stub side.
