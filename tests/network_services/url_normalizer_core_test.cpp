@@ -285,6 +285,10 @@ TEST(CanonicalUrlTest, DocumentedExamples) {
       {"mailto:Xy@Z?S=1", "mailto:Xy@Z?S=1"},
       {"http://b\xC3\xBC" "cher.example/", "http://xn--bcher-kva.example"},
       {"http://h/a%00b", "http://h/a%00b"},
+      {"http://h/a/./../b", "http://h/b"},
+      {"http://h/a/b/%2e/./%2E%2e/c", "http://h/a/c"},
+      {"http://h/a//../b", "http://h/a/b"},
+      {"http://h/a/.?q", "http://h/a/?q"},
       {"http://%5B%3A%3A1%5D%00x/", "http://[::1]%00x"},
       {"0002000000%00", "http://0002000000%00"},
   };

@@ -20,6 +20,8 @@ using Bytes = SmallBuffer<char>;
 struct ByteRange {
   const char* begin = nullptr;
   const char* end = nullptr;
+  // A path segment that was "." (now empty).
+  bool wasDot = false;
   bool present() const noexcept { return begin != nullptr; }
   std::size_t size() const noexcept { return static_cast<std::size_t>(end - begin); }
 };
@@ -178,8 +180,15 @@ void WritePath(const ByteRange& path, bool hasQuery, Bytes& out) {
     for (const char* p = start;; ++p) {
       if (p == path.end || *p == '/' || *p == '\\') {
         ByteRange segment{start, p};
-        if (IsDot(start, segment.size())) segment.end = segment.begin;
+        if (IsDot(start, segment.size())) {
+          segment.end = segment.begin;
+          segment.wasDot = true;
+        }
         if (IsDoubleDot(start, segment.size())) {
+          // ".." goes back over the "." segments before it to the segment they stand in:
+          // "/a/./../b" is "/b".
+          while (!segments.empty() && segments.data()[segments.size() - 1].wasDot)
+            segments.resize(segments.size() - 1);
           if (!segments.empty()) segments.resize(segments.size() - 1);
         } else {
           segments.push_back(segment);
