@@ -2,8 +2,9 @@
 // module's registration table makes: a client subscribes its own sink through
 // the proxy of the agent's dispatcher, the agent's events come back over the link to that
 // sink with their values, the same sink subscribed twice is listed once and unsubscribing
-// ends both the delivery and the agent's proxy of the sink; a null sink travels as null; the
-// stubs refuse method numbers beyond their interfaces.
+// ends both the delivery and the agent's proxy of the sink; the sink travels as a handle of
+// the event interface, a null sink as null; the stubs refuse method numbers beyond their
+// interfaces.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -206,6 +207,32 @@ TEST(VaultEventProxies, NullSinkArrivesAsNullWithTheServedResult) {
     ExpectNullSinkTravelsAsNull<ISynchronizationStatusEventSubscription>(link);
     ExpectNullSinkTravelsAsNull<IAccountStatusEventSubscription>(link);
     ExpectNullSinkTravelsAsNull<IRegistrationStatusEventSubscription>(link);
+}
+
+// With no factory for the event interface in the subscriber's process, its sink cannot be
+// exported: the call fails before it is sent (a sink exported under the subscription's own
+// id would have gone through).
+template <class S>
+void ExpectSinkExportedAsTheEventInterface() {
+    SCOPED_TRACE(testing::Message() << std::hex << oxa::iid_of<S>);
+    CallLog log;
+    RecordingSink sink("client", log);
+    RecordingSubscription<S> served;
+    VaultLink link({oxa::iid_of<S>});
+    const oxa::objptr_t<S> proxy = link.Connect<S>(&served);
+    EXPECT_EQ(proxy->Subscribe(&sink), oxa::eRemoteCallFailed);
+    EXPECT_EQ(proxy->Unsubscribe(&sink), oxa::eRemoteCallFailed);
+    EXPECT_TRUE(served.received.empty());
+    EXPECT_EQ(sink.refs, 0);
+}
+
+TEST(VaultEventProxies, SinkTravelsAsAHandleOfTheEventInterface) {
+    ExpectSinkExportedAsTheEventInterface<IDataChangedEventsSubscription>();
+    ExpectSinkExportedAsTheEventInterface<ILocalDatabaseStateEventSubscription>();
+    ExpectSinkExportedAsTheEventInterface<IDatabaseLockEventSubscription>();
+    ExpectSinkExportedAsTheEventInterface<ISynchronizationStatusEventSubscription>();
+    ExpectSinkExportedAsTheEventInterface<IAccountStatusEventSubscription>();
+    ExpectSinkExportedAsTheEventInterface<IRegistrationStatusEventSubscription>();
 }
 
 template <class I>
