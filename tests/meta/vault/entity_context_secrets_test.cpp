@@ -1,6 +1,6 @@
-// The logins that an account context's stub holds for a call: their passwords are
-// overwritten when the call ends, in a login held inside the stub's element as in the
-// heap blocks of longer passwords and of vectors of logins.
+// The logins and memos that a context's stub holds for a call: their passwords and
+// contents are overwritten when the call ends, inside the stub's element as in the heap
+// blocks of longer texts and of vectors.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -13,6 +13,7 @@ namespace {
 
 using namespace vlt::meta::test;
 using vlt::bl::entity::LoginEntity;
+using vlt::bl::entity::SecureMemoEntity;
 using namespace vlt::bl::ps;
 
 // Whether a text's buffer is zero over its whole capacity.
@@ -22,40 +23,73 @@ bool Wiped(const oxa::string16_t& text) {
   return true;
 }
 
-// A short password lives in the element's own bytes: none of it is left once the element
-// is gone.
+// A short secret lives in the element's own bytes: none of it is left once the element
+// is gone, while the value's other texts are left as they were.
 template <class Element>
-void ExpectElementLeavesNoPassword() {
+void ExpectElementLeavesNoSecret(oxa::string16_t& (*secret)(Element&), oxa::string16_t& (*other)(Element&)) {
   alignas(Element) unsigned char place[sizeof(Element)];
   auto* element = ::new (place) Element();
-  element->storage.value.login = Wide("ann");
-  element->storage.value.password = Wide("pw");
-  ASSERT_TRUE(element->storage.value.password.is_inline());
+  other(*element) = Wide("ann");
+  secret(*element) = Wide("pw");
+  ASSERT_TRUE(secret(*element).is_inline());
   element->~Element();
   const std::u16string_view left(reinterpret_cast<const char16_t*>(place), sizeof place / 2);
   EXPECT_EQ(left.find(u"pw"), std::u16string_view::npos);
-  // Only the password is a secret.
   EXPECT_NE(left.find(u"ann"), std::u16string_view::npos);
 }
 
-TEST(EntityContextSecrets, LoginElementsOverwriteTheirPasswordWhenTheCallEnds) {
-  ExpectElementLeavesNoPassword<LoginsWiped<StructInOut<LoginEntity>>::StubElement>();
-  ExpectElementLeavesNoPassword<LoginsWiped<StructIn<LoginEntity>>::StubElement>();
+template <class Element>
+oxa::string16_t& Password(Element& e) {
+  return e.storage.value.password;
+}
+template <class Element>
+oxa::string16_t& UserName(Element& e) {
+  return e.storage.value.login;
+}
+template <class Element>
+oxa::string16_t& Content(Element& e) {
+  return e.storage.value.content;
+}
+template <class Element>
+oxa::string16_t& Name(Element& e) {
+  return e.storage.value.name;
 }
 
-TEST(EntityContextSecrets, EveryHeldPasswordIsOverwrittenOverItsCapacity) {
+TEST(EntityContextSecrets, ElementsOverwriteTheirSecretWhenTheCallEnds) {
+  using LoginInOut = SecretsWiped<StructInOut<LoginEntity>>::StubElement;
+  using LoginIn = SecretsWiped<StructIn<LoginEntity>>::StubElement;
+  using MemoInOut = SecretsWiped<StructInOut<SecureMemoEntity>>::StubElement;
+  using MemoIn = SecretsWiped<StructIn<SecureMemoEntity>>::StubElement;
+  ExpectElementLeavesNoSecret<LoginInOut>(&Password<LoginInOut>, &UserName<LoginInOut>);
+  ExpectElementLeavesNoSecret<LoginIn>(&Password<LoginIn>, &UserName<LoginIn>);
+  ExpectElementLeavesNoSecret<MemoInOut>(&Content<MemoInOut>, &Name<MemoInOut>);
+  ExpectElementLeavesNoSecret<MemoIn>(&Content<MemoIn>, &Name<MemoIn>);
+}
+
+TEST(EntityContextSecrets, EveryHeldSecretIsOverwrittenOverItsCapacity) {
+  const char* const texts[] = {"", "pw", "a secret longer than the inline room of a string"};
   oxa::types::vector_t<LoginEntity> logins;
-  for (const char* password : {"", "pw", "a password longer than the inline room of a string"}) {
+  oxa::types::vector_t<SecureMemoEntity> memos;
+  for (const char* text : texts) {
     LoginEntity login;
-    login.password = Wide(password);
+    login.password = Wide(text);
     logins.push_back(login);
+    SecureMemoEntity memo;
+    memo.content = Wide(text);
+    memos.push_back(memo);
   }
-  oxa::remoting::Struct<LoginEntity> single;
-  single.value.password = Wide("another password longer than the inline room");
+  oxa::remoting::Struct<LoginEntity> login;
+  login.value.password = Wide(texts[2]);
+  oxa::remoting::Struct<SecureMemoEntity> memo;
+  memo.value.content = Wide(texts[2]);
   WipeSecrets(logins);
-  WipeSecrets(single);
-  for (const LoginEntity& login : logins) EXPECT_TRUE(Wiped(login.password));
-  EXPECT_TRUE(Wiped(single.value.password));
+  WipeSecrets(memos);
+  WipeSecrets(login);
+  WipeSecrets(memo);
+  for (const LoginEntity& l : logins) EXPECT_TRUE(Wiped(l.password));
+  for (const SecureMemoEntity& m : memos) EXPECT_TRUE(Wiped(m.content));
+  EXPECT_TRUE(Wiped(login.value.password));
+  EXPECT_TRUE(Wiped(memo.value.content));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "bl/entity/account_entities.h"
+#include "bl/entity/secure_memo_entities.h"
 #include "bl/entity/validation_entities.h"
 #include "oxa/remoting/marshalling.h"
 #include "oxa/remoting/proxy_base.h"
@@ -45,18 +46,22 @@ void WipeText(Text& text) noexcept {
   for (std::size_t i = 0; i < text.capacity(); ++i) chars[i] = 0;
 }
 
-// The passwords of the logins that a stub holds.
+// The secrets of the values that a stub holds: a login's password, a memo's content.
 inline void WipeSecrets(entity::LoginEntity& login) noexcept { WipeText(login.password); }
+inline void WipeSecrets(entity::SecureMemoEntity& memo) noexcept { WipeText(memo.content); }
 inline void WipeSecrets(oxa::remoting::Struct<entity::LoginEntity>& login) noexcept { WipeSecrets(login.value); }
-inline void WipeSecrets(oxa::types::vector_t<entity::LoginEntity>& logins) noexcept {
-  for (entity::LoginEntity& login : logins) WipeSecrets(login);
+inline void WipeSecrets(oxa::remoting::Struct<entity::SecureMemoEntity>& memo) noexcept { WipeSecrets(memo.value); }
+template <class E, class A>
+void WipeSecrets(oxa::types::vector_t<E, A>& values) noexcept {
+  for (E& value : values) WipeSecrets(value);
 }
 
-// A login argument (one login or a vector of them) that travels as Form does; the
-// passwords that the stub's copy holds when the call ends are overwritten before their
-// memory goes back. The proxy side is Form's own, so its argument records stay shared.
+// An argument with secrets (a login or a memo, one or a vector of them) that travels as
+// Form does; the secrets that the stub's copy holds when the call ends are overwritten
+// before their memory goes back. The proxy side is Form's own, so its argument records
+// stay shared.
 template <class Form>
-struct LoginsWiped {
+struct SecretsWiped {
   using ProxyElement = typename Form::ProxyElement;
   struct StubElement : Form::StubElement {
     StubElement() = default;
@@ -140,13 +145,13 @@ class AccountLoginsProxy : public oxa::remoting::ProxyFor<I> {
 // account's logins.
 template <class I, auto GetAllLogins>
 using AccountLoginMethods = oxa::remoting::MethodList<
-    oxa::remoting::Method<GetAllLogins, GuidIn, LoginsWiped<ListInOut<entity::LoginEntity>>>,
+    oxa::remoting::Method<GetAllLogins, GuidIn, SecretsWiped<ListInOut<entity::LoginEntity>>>,
     oxa::remoting::Method<&I::GetAllLinkedAccountGuidsForLogin, GuidIn, ListInOut<oxa::guid_t>>,
-    oxa::remoting::Method<&I::GetLogin, GuidIn, LoginsWiped<StructInOut<entity::LoginEntity>>>,
-    oxa::remoting::Method<&I::AddLogin, GuidIn, LoginsWiped<StructInOut<entity::LoginEntity>>>,
+    oxa::remoting::Method<&I::GetLogin, GuidIn, SecretsWiped<StructInOut<entity::LoginEntity>>>,
+    oxa::remoting::Method<&I::AddLogin, GuidIn, SecretsWiped<StructInOut<entity::LoginEntity>>>,
     oxa::remoting::Method<&I::LinkLoginWithAccount, GuidIn, GuidIn>,
     oxa::remoting::Method<&I::UnlinkLoginFromAccount, GuidIn, GuidIn, GuidInOut>,
-    oxa::remoting::Method<&I::UpdateLogin, LoginsWiped<StructIn<entity::LoginEntity>>>,
+    oxa::remoting::Method<&I::UpdateLogin, SecretsWiped<StructIn<entity::LoginEntity>>>,
     oxa::remoting::Method<&I::RemoveLogin, GuidIn>>;
 
 // Validating a login of an account, stub side.

@@ -80,13 +80,14 @@ class ISecureMemoContext_Proxy : public ProxyFor<ISecureMemoContext> {
 class ISecureMemoContext_Stub : public StubBase<ISecureMemoContext> {
  public:
   using I = ISecureMemoContext;
-  using methods = MethodList<Method<&I::GetAllSecureMemos, ListInOut<SecureMemoEntity>>,
-                             Method<&I::GetAllSecureMemosInGroup, GuidIn, ListInOut<SecureMemoEntity>>,
-                             Method<&I::GetSecureMemo, GuidIn, StructInOut<SecureMemoEntity>>,
-                             Method<&I::AddSecureMemo, StructInOut<SecureMemoEntity>>,
-                             Method<&I::UpdateSecureMemo, StructIn<SecureMemoEntity>>,
-                             Method<&I::RemoveSecureMemo, GuidIn>,
-                             Method<&I::ValidateSecureMemo, GuidIn, StructInOut<SecureMemoValidationResult>>>;
+  using methods =
+      MethodList<Method<&I::GetAllSecureMemos, SecretsWiped<ListInOut<SecureMemoEntity>>>,
+                 Method<&I::GetAllSecureMemosInGroup, GuidIn, SecretsWiped<ListInOut<SecureMemoEntity>>>,
+                 Method<&I::GetSecureMemo, GuidIn, SecretsWiped<StructInOut<SecureMemoEntity>>>,
+                 Method<&I::AddSecureMemo, SecretsWiped<StructInOut<SecureMemoEntity>>>,
+                 Method<&I::UpdateSecureMemo, SecretsWiped<StructIn<SecureMemoEntity>>>,
+                 Method<&I::RemoveSecureMemo, GuidIn>,
+                 Method<&I::ValidateSecureMemo, GuidIn, StructInOut<SecureMemoValidationResult>>>;
 };
 
 }  // namespace vlt::bl::ISecureMemoContext_PSDeclarations
