@@ -5,6 +5,7 @@
 // numbers and short or garbled requests without calling the served object.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "database_context_ps.h"
 #include "database_ps.h"
+#include "locked_call_allocator.h"
 #include "oxa/ipsfactory_registry.h"
 #include "vault_context_link.h"
 #include "vault_ps_common.h"
@@ -235,6 +237,44 @@ TEST_F(VaultDatabaseRemoteCalls, EachDatabaseMethodReachesItsOwnMethodAndAnswers
     EXPECT_EQ(result.cloudDatabaseUnlockingResult, 4u);
     EXPECT_EQ(static_cast<unsigned>(availability), 3u);
     EXPECT_EQ(static_cast<unsigned>(state), 2u);
+}
+
+// The calls of the database's proxy, which carry the master password, take no memory from
+// the calling process's allocator: their buffers come from the locked memory, wiped when
+// freed.
+TEST_F(VaultDatabaseRemoteCalls, PasswordCallsUseLockedMemoryOnTheCallingSide) {
+    database.log.answer = oxa::sOk;
+    const oxa::objptr_t<IDatabase> db = Remote<IDatabase>(&database);
+    ASSERT_TRUE(db);
+    const int allocations = client.process.locator.allocator.allocations;
+    const int live = client.process.locator.allocator.live;
+    UnlockingResult result;
+    EXPECT_EQ(db->Unlock(Password("master"), result), oxa::sOk);
+    EXPECT_EQ(db->ChangePassword(Password("another")), oxa::sOk);
+    EXPECT_EQ(client.process.locator.allocator.allocations, allocations);
+    EXPECT_EQ(client.process.locator.allocator.live, live);
+    EXPECT_EQ(database.password, (std::vector<char>{'a', 'n', 'o', 't', 'h', 'e', 'r'}));
+}
+
+TEST(LockedCallAllocator, KeepsContentAcrossReallocationAndFollowsTheAllocatorRules) {
+    oxa::IAllocator& allocator = vlt::meta::LockedCallAllocator::Instance();
+    void* fresh = allocator.Reallocate(nullptr, 8);  // null p allocates
+    EXPECT_NE(fresh, nullptr);
+    allocator.Free(fresh);
+    char* block = static_cast<char*>(allocator.Allocate(4));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "abcd", 4);
+    char* grown = static_cast<char*>(allocator.Reallocate(block, 4096));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(std::memcmp(grown, "abcd", 4), 0);
+    char* shrunk = static_cast<char*>(allocator.Reallocate(grown, 2));
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_EQ(std::memcmp(shrunk, "ab", 2), 0);
+    EXPECT_EQ(allocator.Reallocate(shrunk, 0), nullptr);  // size 0 frees
+    allocator.Free(nullptr);
+    void* face = nullptr;
+    EXPECT_EQ(allocator.QueryInterface(oxa::iid_of<oxa::IAllocator>, &face), oxa::sOk);
+    EXPECT_EQ(face, &allocator);
 }
 
 TEST_F(VaultDatabaseRemoteCalls, EmptyPasswordAndIncomingValuesTravel) {

@@ -4,8 +4,9 @@
 // contexts out as objects.
 //
 // The master password travels only towards the vault. Its stub-side copy lives in a
-// vector of the locked, wiped-on-release allocator of the vault's secrets, and neither
-// side traces it.
+// vector of the locked, wiped-on-release allocator of the vault's secrets; the proxy's
+// request and reply buffers come from locked memory too (LockedCallAllocator) and are wiped
+// when freed. Neither side traces it.
 #pragma once
 
 #include "bl/idatabase.h"
