@@ -8,10 +8,8 @@
 // are overwritten when the call ends (InSecret).
 #pragma once
 
-#include <cstddef>
-#include <type_traits>
-
 #include "bl/inimb_registration.h"
+#include "entity_context_ps.h"
 #include "oxa/remoting/marshalling.h"
 #include "oxa/remoting/proxy_base.h"
 #include "oxa/remoting/stub_base.h"
@@ -28,11 +26,7 @@ struct InSecret {
         StubElement() = default;
         StubElement(const StubElement&) = delete;
         StubElement& operator=(const StubElement&) = delete;
-        ~StubElement() {
-            auto* raw = this->storage.data();
-            volatile std::remove_pointer_t<decltype(raw)>* chars = raw;
-            for (std::size_t i = 0; i < this->storage.capacity(); ++i) chars[i] = 0;
-        }
+        ~StubElement() { bl::ps::WipeText(this->storage); }
     };
 };
 
