@@ -52,6 +52,15 @@ public:
 
 class FakeDatabaseContext : public oxa::test::Counted<IDatabaseContext> {
 public:
+    // The transaction is a face of the database context, as in the vault.
+    result_t QueryInterface(oxa::iid_t iid, void** out) override {
+        if (iid == oxa::iid_of<IContextTransaction>) {
+            *out = static_cast<IContextTransaction*>(this);
+            AddRef();
+            return oxa::sOk;
+        }
+        return Counted<IDatabaseContext>::QueryInterface(iid, out);
+    }
     result_t BeginTransaction() override { return Seen("BeginTransaction"); }
     result_t Commit() override { return Seen("Commit"); }
     result_t Rollback() override { return Seen("Rollback"); }
@@ -407,6 +416,21 @@ TEST_F(VaultDatabaseRemoteCalls, TheTransactionInterfaceCarriesItsFourMethods) {
     context.log.answer = oxa::sFalse;
     EXPECT_EQ(transaction->HasChanges(), oxa::sFalse);
     EXPECT_EQ(context.log.calls, (std::vector<std::string>{"BeginTransaction", "Commit", "Rollback", "HasChanges"}));
+}
+
+// Nothing hands out the transaction by itself: a client reaches it by asking a database
+// context proxy, which the agent's object answers, and gets a transaction proxy.
+TEST_F(VaultDatabaseRemoteCalls, TheTransactionIsReachedByQueryingTheDatabaseContext) {
+    const oxa::objptr_t<IDatabaseContext> ctx = Remote<IDatabaseContext>(&context);
+    ASSERT_TRUE(ctx);
+    IContextTransaction* transaction = nullptr;
+    ASSERT_EQ(ctx->QueryInterface(oxa::iid_of<IContextTransaction>, reinterpret_cast<void**>(&transaction)),
+              oxa::sOk);
+    ASSERT_NE(transaction, nullptr);
+    EXPECT_NE(static_cast<void*>(transaction), static_cast<void*>(ctx.get()));
+    EXPECT_EQ(transaction->BeginTransaction(), oxa::sOk);
+    EXPECT_EQ(context.log.calls, std::vector<std::string>{"BeginTransaction"});
+    transaction->Release();
 }
 
 TEST_F(VaultDatabaseRemoteCalls, AFailedCallPathLeavesTheCallersValues) {
