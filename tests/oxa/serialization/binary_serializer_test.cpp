@@ -84,6 +84,12 @@ struct Link {
   oxa::anydescrptr_t next;
 };
 
+// A GUID as the last field, as the vault's remove calls send it.
+struct GuidLast {
+  std::int32_t a = 0;
+  std::uint8_t guid[16] = {};
+};
+
 // A polymorphic member of the schedule family.
 struct Scheduled {
   oxa::anydescrptr_t schedule;
@@ -91,6 +97,8 @@ struct Scheduled {
 
 }  // namespace bintest
 
+OXA_SER_DECLARE(bintest::GuidLast, 0x1000000bu);
+OXA_SER_DEFINE(bintest::GuidLast, "GuidLast", OXA_SER_FIELD(a), OXA_SER_FIELD(guid));
 OXA_SER_DECLARE(bintest::Scheduled, 0x1000000au);
 OXA_SER_DEFINE(bintest::Scheduled, "Scheduled",
                OXA_SER_DESCRIBED_PTR(schedule, oxa::scheduler::ScheduleBase::kSerId));
@@ -648,6 +656,26 @@ TEST_F(RoundTripTest, VariantKinds) {
   oxa::result_t r = 0;
   env.Write(&e, d, 0, &r);
   EXPECT_EQ(r, oxa::eNotSupported);
+}
+
+// A stream that ends inside a fixed byte array fails; it must not read as a GUID whose
+// missing bytes are zeros.
+TEST_F(RoundTripTest, StreamEndingInsideAFixedByteArrayFails) {
+  bintest::GuidLast g;
+  g.a = 7;
+  for (int i = 0; i < 16; ++i) g.guid[i] = static_cast<std::uint8_t>(0xa0 + i);
+  const oxa::SerObjDescriptor* d = oxa::GetSerDescriptor<bintest::GuidLast>();
+  const Bytes bytes = env.Write(&g, d);
+  ASSERT_GE(bytes.size(), 16u);
+  bintest::GuidLast whole;
+  ASSERT_EQ(env.Read(bytes, &whole, d), 0);
+  EXPECT_EQ(0, std::memcmp(whole.guid, g.guid, 16));
+  for (std::size_t missing = 1; missing <= 16; ++missing) {
+    SCOPED_TRACE(missing);
+    bintest::GuidLast back;
+    EXPECT_EQ(env.Read(Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(missing)), &back, d),
+              oxa::eFail);
+  }
 }
 
 // Every truncation of a valid stream, and seeded random damage, read without a crash and

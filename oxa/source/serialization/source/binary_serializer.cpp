@@ -452,10 +452,12 @@ result_t BinarySerializer::ReadValue(SerializationContext& ctx, const char*, std
       const result_t r = ReadBase128U32(in, &n);
       if (r < 0) return r;
       if (n > range.size()) return sOk;
-      const std::uint32_t available = in.Remaining() < n ? in.Remaining() : n;
-      if (available) std::memcpy(const_cast<std::uint8_t*>(range.begin()), in.data + in.position, available);
+      // A stream that ends inside the bytes is cut short: reading it as success would hand on
+      // a fixed array (a GUID) whose missing bytes are zeros.
+      if (n > in.Remaining()) return eFail;
+      if (n) std::memcpy(const_cast<std::uint8_t*>(range.begin()), in.data + in.position, n);
       range = types::byte_range_t(range.begin(), range.begin() + n);
-      in.position = available < n ? in.end : in.position + n;
+      in.position += n;
       return sOk;
     }
     case V::vtByteVector: {
