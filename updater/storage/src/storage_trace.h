@@ -1,0 +1,26 @@
+// Trace lines of the updater data storage: "strg\t[", the base name of the source unit,
+// ":", the line and "] ", then the pieces. Built on the services' trace-line helper.
+#pragma once
+
+#include "key_value_storage/trace_line.h"
+
+namespace storage {
+
+inline constexpr const char* kTraceTag = "strg\t[";
+
+// The tag of a line traced at file:line.
+struct TraceTag {
+  const char* file;
+  int line;
+};
+
+inline void PutTracePiece(oxa::detail::TraceStream& s, const TraceTag& tag) noexcept {
+  s << kTraceTag << tag.file << ":" << tag.line << "] ";
+}
+
+using ostrin::Trace;
+
+// The tag of the current source line.
+#define STRG_TRACE_TAG(file) ::storage::TraceTag{file, __LINE__}
+
+}  // namespace storage
