@@ -67,6 +67,15 @@ struct Words {
   uint32_t operator()() { return static_cast<uint32_t>(engine()); }
 };
 
+// A random key and a masked form of it under a random mask.
+void RandomKey(Words& rng, uint32_t* key, uint32_t* masked) {
+  for (int i = 0; i < 8; ++i) {
+    key[i] = rng();
+    masked[i + 8] = rng();
+    masked[i] = key[i] ^ masked[i + 8];
+  }
+}
+
 const SboxCase kSboxCases[] = {{"test set", TestUnit}, {"CryptoPro set", CryptoProUnit}};
 
 // Every cycle, plain and masked, agrees with the model for random keys and blocks, and
@@ -80,11 +89,7 @@ TEST(Gost28147, CyclesMatchTheStandardsStepsForRandomKeysAndBlocks) {
     for (int round = 0; round < 200; ++round) {
       uint32_t key[8];
       uint32_t masked[16];
-      for (int i = 0; i < 8; ++i) {
-        key[i] = rng();
-        masked[i + 8] = rng();
-        masked[i] = key[i] ^ masked[i + 8];
-      }
+      RandomKey(rng, key, masked);
       const uint32_t block[2] = {rng(), rng()};
 
       uint32_t n1 = block[0], n2 = block[1];
@@ -129,11 +134,7 @@ TEST(Gost28147, MacCycleChainsOverBlocks) {
   for (int round = 0; round < 50; ++round) {
     uint32_t key[8];
     uint32_t masked[16];
-    for (int i = 0; i < 8; ++i) {
-      key[i] = rng();
-      masked[i + 8] = rng();
-      masked[i] = key[i] ^ masked[i + 8];
-    }
+    RandomKey(rng, key, masked);
     uint32_t state[2] = {0, 0};
     uint32_t state_masked[2] = {0, 0};
     uint32_t n1 = 0, n2 = 0;
