@@ -176,12 +176,17 @@ bool IsUpdsHeader(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
 bool ReadUpdsHeader(oxa::IIO* io, UpdsHeaderInfo& info, oxa::ITracer* tracer) noexcept {
   if (!io) return false;
   std::uint8_t header[kUpdsHeaderSize] = {};
-  std::uint32_t read = 0;
-  if (io->Read(header, kUpdsHeaderSize, &read) < 0) {
-    Trace(tracer, oxa::ITracer::kError, STRG_TRACE_TAG(kTraceFile), "UPDS header reading failed");
-    return false;
+  // An IO may hand out fewer bytes than asked before its end.
+  std::uint32_t total = 0;
+  while (total < kUpdsHeaderSize) {
+    std::uint32_t read = 0;
+    if (io->Read(header + total, static_cast<std::uint32_t>(kUpdsHeaderSize) - total, &read) < 0) {
+      Trace(tracer, oxa::ITracer::kError, STRG_TRACE_TAG(kTraceFile), "UPDS header reading failed");
+      return false;
+    }
+    if (read == 0) return false;
+    total += read;
   }
-  if (read < kUpdsHeaderSize) return false;
   return ParseUpdsHeader(header, header + kUpdsHeaderSize, info);
 }
 

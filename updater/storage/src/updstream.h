@@ -49,8 +49,9 @@ bool TryDeflateUPDS(const ByteVector& input, ByteVector& output, const UpdsHeade
 bool ParseUpdsHeader(const std::uint8_t* begin, const std::uint8_t* end, UpdsHeaderInfo& info) noexcept;
 bool IsUpdsHeader(const std::uint8_t* begin, const std::uint8_t* end) noexcept;
 
-// Reads 12 bytes at the IO's position (left behind them) and parses them. A failed read
-// is traced at level 300 and gives false, as does a short one.
+// Reads 12 bytes at the IO's position (left behind them; short reads are continued) and
+// parses them. A failed read is traced at level 300 and gives false, as does an IO that
+// ends before 12 bytes.
 bool ReadUpdsHeader(oxa::IIO* io, UpdsHeaderInfo& info, oxa::ITracer* tracer) noexcept;
 
 // Expands the whole stream in [begin, end) into output. Throws oxa::SystemException:
