@@ -1,0 +1,87 @@
+// Creation, release, duplication and registration shared by every wrapper kind.
+#include "CommonFiles/SWManager/SWInstanceKind.h"
+
+namespace {
+
+uint32_t InstanceAddRef(SWInstance* instance) { return ++instance->refCount; }
+
+}  // namespace
+
+SWInstance* SWNewInstance(const SWKindInfo& kind) {
+  auto* instance = static_cast<SWInstance*>(SWAlloc(sizeof(SWInstance)));
+  auto* data = static_cast<SWInstanceData*>(SWAlloc(sizeof(SWInstanceData)));
+  auto* ops = static_cast<SWOps*>(SWAlloc(sizeof(SWOps)));
+  uint8_t* buffer = kind.bufferSize ? static_cast<uint8_t*>(SWAlloc(kind.bufferSize)) : nullptr;
+  void* state = kind.stateSize ? SWAlloc(kind.stateSize) : nullptr;
+  if (!instance || !data || !ops || (kind.bufferSize && !buffer) || (kind.stateSize && !state)) {
+    SWFree(state);
+    SWFree(buffer);
+    SWFree(ops);
+    SWFree(data);
+    SWFree(instance);
+    return nullptr;
+  }
+  if (state && kind.initState) kind.initState(state);
+  data->buffer = buffer;
+  data->capacity = kind.bufferSize;
+  data->readPointer = buffer;
+  data->state = state;
+  ops->AddRef = InstanceAddRef;
+  ops->Release = kind.release;
+  ops->SWGetId = kind.getId;
+  ops->SWDuplicate = kind.duplicate;
+  instance->refCount = 1;
+  instance->data = data;
+  instance->ops = ops;
+  return instance;
+}
+
+uint32_t SWReleaseInstance(SWInstance* instance, const SWKindInfo& kind) {
+  if (!instance || instance->refCount == 0) return 0;
+  uint32_t left = --instance->refCount;
+  if (left != 0) return left;
+  SWInstanceData* data = instance->data;
+  if (data->state && kind.freeStateParts) kind.freeStateParts(data->state);
+  SWFree(data->state);
+  SWFree(data->buffer);
+  SWFree(data);
+  SWFree(instance->ops);
+  SWFree(instance);
+  return 0;
+}
+
+SWInstance* SWDuplicateInstance(SWInstance* source, SWInstance* (*create)()) {
+  SWInstance* copy = create();
+  if (!copy) return nullptr;
+  copy->data->ownRead = source->data->ownRead;
+  copy->data->secondRead = source->data->secondRead;
+  copy->ops->SWAcceptBuffer = source->ops->SWAcceptBuffer;
+  copy->ops->SWCreateInstance = source->ops->SWCreateInstance;
+  return copy;
+}
+
+int SWCreateRegisteredInstance(SWInstance* instance, SWManager* manager, SWInstance** created) {
+  if (!instance || !created) return 0;
+  SWInstance* copy = instance->ops->SWDuplicate(instance);
+  if (!copy) return 0;
+  if (!SWMAdvise(manager, copy)) {
+    copy->ops->Release(copy);
+    return 0;
+  }
+  *created = copy;
+  return 1;
+}
+
+int SWRegisterKind(SWManager* manager, SWInstance* (*create)(), SWReadProc read,
+                   int (*accept)(SWInstance*, SWManager*, const uint8_t*, uint32_t, void*)) {
+  SWInstance* instance = create();
+  if (!instance) return 0;
+  instance->data->ownRead = read;
+  instance->ops->SWAcceptBuffer = accept;
+  instance->ops->SWCreateInstance = SWCreateRegisteredInstance;
+  if (!SWMAdvise(manager, instance)) {
+    instance->ops->Release(instance);
+    return 0;
+  }
+  return 1;
+}

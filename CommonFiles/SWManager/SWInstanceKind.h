@@ -1,0 +1,52 @@
+// Pieces shared by the wrapper kinds of the stream-wrapper library: allocation through
+// the installed allocator pair, creation and release of instances, registration and
+// duplication, and little-endian field reading.
+#pragma once
+
+#include "CommonFiles/SWManager/SWManager.h"
+
+#include <cstdint>
+
+// Allocates through SWAllocator (null when none is installed); the block is zeroed.
+void* SWAlloc(uint32_t size);
+// Frees through SWLiberator; null is ignored.
+void SWFree(void* block);
+
+// What distinguishes one wrapper kind from another at creation and release.
+struct SWKindInfo {
+  uint32_t bufferSize;   // 0: no buffer
+  uint32_t stateSize;    // 0: no state record
+  void (*initState)(void* state);       // default parameters, may be null
+  void (*freeStateParts)(void* state);  // frees what the state owns, may be null
+  uint32_t (*release)(SWInstance* instance);
+  uint16_t (*getId)(SWInstance* instance);
+  SWInstance* (*duplicate)(SWInstance* instance);
+};
+
+// A fresh instance of a kind (reference count 1, initial buffer and state); null when
+// out of memory. Its read function, SWAcceptBuffer and SWCreateInstance are empty.
+SWInstance* SWNewInstance(const SWKindInfo& kind);
+// Release of an instance: at zero frees the state (and what it owns), the buffer, the
+// data, the operations table and the instance.
+uint32_t SWReleaseInstance(SWInstance* instance, const SWKindInfo& kind);
+// A fresh instance made by `create` with the read functions and the two registered
+// operations of `source`.
+SWInstance* SWDuplicateInstance(SWInstance* source, SWInstance* (*create)());
+// SWCreateInstance of every kind: a duplicate registered with `manager`.
+int SWCreateRegisteredInstance(SWInstance* instance, SWManager* manager, SWInstance** created);
+// Registration of a kind: create, set the read function and operations, SWMAdvise.
+int SWRegisterKind(SWManager* manager, SWInstance* (*create)(), SWReadProc read,
+                   int (*accept)(SWInstance*, SWManager*, const uint8_t*, uint32_t, void*));
+
+// Manager of the read in progress, taken from the read context.
+inline SWManager* SWContextManager(void* ctx) {
+  return ctx ? static_cast<SWReadContext*>(ctx)->manager : nullptr;
+}
+
+inline uint16_t SWReadU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline uint32_t SWReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}

@@ -1,0 +1,59 @@
+// The raw-data reader: the entry of every chain. It reads the "ZMsw" layer headers,
+// has the named wrappers attached below itself, and from the payload header on passes
+// reads straight to the chain below.
+#include "CommonFiles/SWManager/SWInstanceKind.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t RawDataRelease(SWInstance* instance);
+uint16_t RawDataGetId(SWInstance*) { return SW_RAWDATA_ID; }
+SWInstance* RawDataDuplicate(SWInstance* instance) {
+  return SWDuplicateInstance(instance, SWRawDataCreateSWInstance);
+}
+
+const SWKindInfo kRawDataKind{0, 0, nullptr, nullptr, RawDataRelease, RawDataGetId, RawDataDuplicate};
+
+uint32_t RawDataRelease(SWInstance* instance) { return SWReleaseInstance(instance, kRawDataKind); }
+
+int RawDataAcceptBuffer(SWInstance*, SWManager*, const uint8_t*, uint32_t, void*) { return 1; }
+
+int SWLoadBuffer(SWInstanceData* data, SWManager* manager, void* buf, uint32_t size,
+                 uint32_t* got, void* ctx) {
+  if (data->payload) return data->lowerRead ? data->lowerRead(buf, size, got, ctx) : 0;
+  for (;;) {
+    uint8_t header[SW_LAYER_HEADER_SIZE];
+    uint32_t read = 0;
+    if (!data->lowerRead || !data->lowerRead(header, sizeof header, &read, ctx)) return 0;
+    if (read != sizeof header || std::memcmp(header, "ZMsw", 4) != 0) return 0;
+    uint16_t id = SWReadU16(header + 4);
+    if (id == SW_RAWDATA_ID || id == SW_NOWRAPPER_ID) {
+      int result = data->lowerRead(buf, size, got, ctx);
+      data->payload = 1;
+      return result;
+    }
+    if (!SWMAttachSW(manager, id, SW_RAWDATA_ID, header, sizeof header, ctx)) return 0;
+  }
+}
+
+int RawDataRead(void* buf, uint32_t size, uint32_t* got, void* ctx) {
+  if (!got) return 0;
+  *got = 0;
+  if (!buf) return 1;
+  SWManager* manager = SWContextManager(ctx);
+  if (!manager) return 0;
+  SWMEnterBufferProc(manager);
+  SWInstanceData* data = SWMGetContext(manager, SW_RAWDATA_ID);
+  int result = data ? SWLoadBuffer(data, manager, buf, size, got, ctx) : 0;
+  SWMLeaveBufferProc(manager);
+  return result;
+}
+
+}  // namespace
+
+SWInstance* SWRawDataCreateSWInstance() { return SWNewInstance(kRawDataKind); }
+
+int SWM_Register_UnRawData(SWManager* manager) {
+  return SWRegisterKind(manager, SWRawDataCreateSWInstance, RawDataRead, RawDataAcceptBuffer);
+}
