@@ -23,6 +23,20 @@ void Widen(int n, uint32_t* wide, const uint32_t* a) {
   std::memcpy(wide + 1, a, sizeof(uint32_t) * n);
 }
 
+// The operands of a modular addition or subtraction widened to n + 1 words, so that a sum
+// keeps its carry in the top word.
+struct WideOperands {
+  uint32_t a[kBufferWords];
+  uint32_t b[kBufferWords];
+  uint32_t m[kBufferWords];
+
+  WideOperands(int n, const uint32_t* a_in, const uint32_t* b_in, const uint32_t* m_in) {
+    Widen(n, a, a_in);
+    Widen(n, b, b_in);
+    Widen(n, m, m_in);
+  }
+};
+
 // Three-word accumulator of the column-wise Montgomery product.
 struct Accumulator {
   uint64_t low = 0;   // words 0 and 1
@@ -188,33 +202,19 @@ int Fenlo_Ldiv_LC(int n, const uint32_t* a, const uint32_t* b, uint32_t* q, uint
 
 int Fenlo_Ladd_PC(int n, uint32_t* a, const uint32_t* b, const uint32_t* m) {
   if (!WordCountFits(n)) return 1;
-  uint32_t sum[kBufferWords];
-  uint32_t addend[kBufferWords];
-  uint32_t modulus[kBufferWords];
-  Widen(n, sum, a);
-  Widen(n, addend, b);
-  Widen(n, modulus, m);
-  Fenlo_Ladd_LC(n + 1, sum, addend);
-  while (Fenlo_Lcmp_LC(n + 1, sum, modulus) >= 0) {
-    Fenlo_Lsub_LC(n + 1, sum, modulus);
-  }
-  std::memcpy(a, sum + 1, sizeof(uint32_t) * n);
+  WideOperands w(n, a, b, m);
+  Fenlo_Ladd_LC(n + 1, w.a, w.b);
+  while (Fenlo_Lcmp_LC(n + 1, w.a, w.m) >= 0) Fenlo_Lsub_LC(n + 1, w.a, w.m);
+  std::memcpy(a, w.a + 1, sizeof(uint32_t) * n);
   return 0;
 }
 
 int Fenlo_Lsub_PC(int n, uint32_t* a, const uint32_t* b, const uint32_t* m) {
   if (!WordCountFits(n)) return 1;
-  uint32_t diff[kBufferWords];
-  uint32_t subtrahend[kBufferWords];
-  uint32_t modulus[kBufferWords];
-  Widen(n, diff, a);
-  Widen(n, subtrahend, b);
-  Widen(n, modulus, m);
-  while (Fenlo_Lcmp_LC(n + 1, diff, subtrahend) < 0) {
-    Fenlo_Ladd_LC(n + 1, diff, modulus);
-  }
-  Fenlo_Lsub_LC(n + 1, diff, subtrahend);
-  std::memcpy(a, diff + 1, sizeof(uint32_t) * n);
+  WideOperands w(n, a, b, m);
+  while (Fenlo_Lcmp_LC(n + 1, w.a, w.b) < 0) Fenlo_Ladd_LC(n + 1, w.a, w.m);
+  Fenlo_Lsub_LC(n + 1, w.a, w.b);
+  std::memcpy(a, w.a + 1, sizeof(uint32_t) * n);
   return 0;
 }
 
