@@ -1,5 +1,7 @@
 #include "CommonFiles/Property/property.h"
 
+#include "CommonFiles/Property/property_internal.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -780,7 +782,7 @@ std::uint32_t PROP_Get_Val(const Property* prop, void* buf, std::uint32_t size) 
       const std::uint32_t item = ItemSize(prop);
       if (out == nullptr) return count * item;
       const std::uint32_t n = std::min(size / item, count);
-      std::memcpy(out, Items(prop), std::size_t{n} * item);
+      if (n != 0) std::memcpy(out, Items(prop), std::size_t{n} * item);
       return n * item;
     }
     if (kind == Kind::kString) {
@@ -1047,7 +1049,7 @@ std::uint32_t PROP_Arr_Set_Items(Property* prop, std::uint32_t index, const void
     const std::uint32_t n = len / item;
     if (index > count || n == 0) return 0;
     const std::uint32_t over = std::min(n, count - index);
-    std::memcpy(Items(prop) + std::size_t{index} * item, src, std::size_t{over} * item);
+    if (over != 0) std::memcpy(Items(prop) + std::size_t{index} * item, src, std::size_t{over} * item);
     std::uint32_t appended = 0;
     if (n > over)
       appended = PROP_Arr_Insert(prop, 0xFFFFFFFFu, static_cast<const unsigned char*>(src) + std::size_t{over} * item,
@@ -1122,3 +1124,24 @@ int PROP_Arr_Free(Property* prop) {
   SetCount(prop, 0);
   return 1;
 }
+
+// --- steps for the stream reader ------------------------------------------------------------
+
+namespace property_internal {
+
+void* Allocate(std::uint32_t size) { return ::Allocate(size); }
+
+void Release(void* block) { ::Release(block); }
+
+int AppendEmptyItem(Property* prop) {
+  if (!IsUsableArray(prop)) return 0;
+  const Kind kind = KindOfProp(prop);
+  if (kind != Kind::kString && kind != Kind::kBlock) return 0;
+  if (PROP_Arr_Catch_Mem(prop, 1) == 0) return 0;
+  if (kind == Kind::kString) SetStringItem(prop, Count(prop), nullptr);
+  else SetBlockItem(prop, Count(prop), BlockItem{0, nullptr});
+  SetCount(prop, Count(prop) + 1);
+  return 1;
+}
+
+}  // namespace property_internal
