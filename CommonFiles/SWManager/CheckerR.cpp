@@ -41,7 +41,8 @@ BlockRead ReadBlock(SWInstanceData* data, void* ctx) {
   return BlockRead::kBlock;
 }
 
-int ReadVerified(SWInstanceData* data, uint8_t* out, uint32_t size, uint32_t* got, void* ctx) {
+int ReadVerified(SWInstanceData* data, SWManager*, uint8_t* out, uint32_t size, uint32_t* got,
+                 void* ctx) {
   const auto* state = static_cast<const SWCheckerState*>(data->state);
   uint32_t delivered = 0;
   bool failed = false;
@@ -71,40 +72,24 @@ int ReadVerified(SWInstanceData* data, uint8_t* out, uint32_t size, uint32_t* go
 
 int SWCRCCheckerAcceptBuffer(SWInstance* instance, SWManager* manager, const uint8_t* header,
                              uint32_t headerLength, void* ctx) {
-  if (headerLength != SW_LAYER_HEADER_SIZE || !manager) return 0;
-  SWMEnterBufferProc(manager);
-  SWInstanceData* data = SWMGetContext(manager, SW_CRCCHECKER_ID);
-  int result = 0;
-  if (data) {
-    uint8_t parameters[6];
-    uint32_t got = 0;
-    if (data->lowerRead && data->lowerRead(parameters, sizeof parameters, &got, ctx) &&
-        got == sizeof parameters) {
-      auto* state = static_cast<SWCheckerState*>(data->state);
-      state->blockSize = SWReadU32(parameters);
-      state->flags = SWReadU16(parameters + 4);
-      SWFree(data->buffer);
-      data->capacity = std::min(state->blockSize, kLongestBlock);
-      data->buffer = static_cast<uint8_t*>(SWAlloc(data->capacity));
-      data->readPointer = data->buffer;
-      data->available = 0;
-      if (!data->buffer) data->capacity = 0;
-    }
-    result = data->buffer ? 1 : 0;
+  if (headerLength != SW_LAYER_HEADER_SIZE) return 0;
+  uint8_t parameters[6];
+  SWInstanceData* data = nullptr;
+  // Parameters that cannot be read leave the block size and buffer as they are.
+  if (SWReadParameters(manager, SW_CRCCHECKER_ID, parameters, sizeof parameters, ctx, &data)) {
+    auto* state = static_cast<SWCheckerState*>(data->state);
+    state->blockSize = SWReadU32(parameters);
+    state->flags = SWReadU16(parameters + 4);
+    SWFree(data->buffer);
+    data->capacity = std::min(state->blockSize, kLongestBlock);
+    data->buffer = static_cast<uint8_t*>(SWAlloc(data->capacity));
+    data->readPointer = data->buffer;
+    data->available = 0;
+    if (!data->buffer) data->capacity = 0;
   }
-  SWMLeaveBufferProc(manager);
-  return result;
+  return data && data->buffer ? 1 : 0;
 }
 
 int SWCRCCheckerRead(void* buf, uint32_t size, uint32_t* got, void* ctx) {
-  if (!got) return 0;
-  *got = 0;
-  if (!buf) return 1;
-  SWManager* manager = SWContextManager(ctx);
-  if (!manager) return 0;
-  SWMEnterBufferProc(manager);
-  SWInstanceData* data = SWMGetContext(manager, SW_CRCCHECKER_ID);
-  int result = data ? ReadVerified(data, static_cast<uint8_t*>(buf), size, got, ctx) : 1;
-  SWMLeaveBufferProc(manager);
-  return result;
+  return SWWrapperRead(SW_CRCCHECKER_ID, 1, ReadVerified, buf, size, got, ctx);
 }

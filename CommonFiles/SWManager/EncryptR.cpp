@@ -5,7 +5,8 @@
 
 namespace {
 
-int ReadDescrambled(SWInstanceData* data, uint8_t* out, uint32_t size, uint32_t* got, void* ctx) {
+int ReadDescrambled(SWInstanceData* data, SWManager*, uint8_t* out, uint32_t size, uint32_t* got,
+                    void* ctx) {
   if (size > data->capacity) {
     SWFree(data->buffer);
     data->buffer = static_cast<uint8_t*>(SWAlloc(size));
@@ -28,30 +29,16 @@ int ReadDescrambled(SWInstanceData* data, uint8_t* out, uint32_t size, uint32_t*
 
 int SWEncrypterAcceptBuffer(SWInstance* instance, SWManager* manager, const uint8_t* header,
                             uint32_t headerLength, void* ctx) {
-  if (headerLength < SW_LAYER_HEADER_SIZE || !manager) return 0;
-  SWMEnterBufferProc(manager);
-  SWInstanceData* data = SWMGetContext(manager, SW_ENCRYPTER_ID);
-  int result = 0;
+  if (headerLength < SW_LAYER_HEADER_SIZE) return 0;
   uint8_t parameters[2];
-  uint32_t got = 0;
-  if (data && data->lowerRead && data->lowerRead(parameters, sizeof parameters, &got, ctx) &&
-      got == sizeof parameters) {
-    static_cast<SWEncrypterState*>(data->state)->flags = SWReadU16(parameters);
-    result = 1;
+  SWInstanceData* data = nullptr;
+  if (!SWReadParameters(manager, SW_ENCRYPTER_ID, parameters, sizeof parameters, ctx, &data)) {
+    return 0;
   }
-  SWMLeaveBufferProc(manager);
-  return result;
+  static_cast<SWEncrypterState*>(data->state)->flags = SWReadU16(parameters);
+  return 1;
 }
 
 int SWEncrypterRead(void* buf, uint32_t size, uint32_t* got, void* ctx) {
-  if (!got) return 0;
-  *got = 0;
-  if (!buf) return 1;
-  SWManager* manager = SWContextManager(ctx);
-  if (!manager) return 0;
-  SWMEnterBufferProc(manager);
-  SWInstanceData* data = SWMGetContext(manager, SW_ENCRYPTER_ID);
-  int result = data ? ReadDescrambled(data, static_cast<uint8_t*>(buf), size, got, ctx) : 1;
-  SWMLeaveBufferProc(manager);
-  return result;
+  return SWWrapperRead(SW_ENCRYPTER_ID, 1, ReadDescrambled, buf, size, got, ctx);
 }

@@ -125,7 +125,8 @@ uint32_t Deliver(SWPackerState* state, uint8_t* out, uint32_t size) {
   return n;
 }
 
-int ReadExpanded(SWInstanceData* data, uint8_t* out, uint32_t size, uint32_t* got, void* ctx) {
+int ReadExpanded(SWInstanceData* data, SWManager*, uint8_t* out, uint32_t size, uint32_t* got,
+                 void* ctx) {
   auto* state = static_cast<SWPackerState*>(data->state);
   if (data->end) {
     *got = Deliver(state, out, size);
@@ -183,32 +184,18 @@ int ReadExpanded(SWInstanceData* data, uint8_t* out, uint32_t size, uint32_t* go
 
 int SWPackerAcceptBuffer(SWInstance* instance, SWManager* manager, const uint8_t* header,
                          uint32_t headerLength, void* ctx) {
-  if (headerLength != SW_LAYER_HEADER_SIZE || !manager) return 0;
-  SWMEnterBufferProc(manager);
-  SWInstanceData* data = SWMGetContext(manager, SW_PACKER_ID);
-  int result = 0;
+  if (headerLength != SW_LAYER_HEADER_SIZE) return 0;
   uint8_t parameters[6];
-  uint32_t got = 0;
-  if (data && data->lowerRead && data->lowerRead(parameters, sizeof parameters, &got, ctx) &&
-      got == sizeof parameters) {
-    auto* state = static_cast<SWPackerState*>(data->state);
-    state->historySize = SWReadU32(parameters);
-    state->flags = SWReadU16(parameters + 4);
-    result = 1;
+  SWInstanceData* data = nullptr;
+  if (!SWReadParameters(manager, SW_PACKER_ID, parameters, sizeof parameters, ctx, &data)) {
+    return 0;
   }
-  SWMLeaveBufferProc(manager);
-  return result;
+  auto* state = static_cast<SWPackerState*>(data->state);
+  state->historySize = SWReadU32(parameters);
+  state->flags = SWReadU16(parameters + 4);
+  return 1;
 }
 
 int SWPackerRead(void* buf, uint32_t size, uint32_t* got, void* ctx) {
-  if (!got) return 0;
-  *got = 0;
-  if (!buf) return 1;
-  SWManager* manager = SWContextManager(ctx);
-  if (!manager) return 0;
-  SWMEnterBufferProc(manager);
-  SWInstanceData* data = SWMGetContext(manager, SW_PACKER_ID);
-  int result = data ? ReadExpanded(data, static_cast<uint8_t*>(buf), size, got, ctx) : 0;
-  SWMLeaveBufferProc(manager);
-  return result;
+  return SWWrapperRead(SW_PACKER_ID, 0, ReadExpanded, buf, size, got, ctx);
 }

@@ -85,3 +85,30 @@ int SWRegisterKind(SWManager* manager, SWInstance* (*create)(), SWReadProc read,
   }
   return 1;
 }
+
+int SWWrapperRead(uint16_t id, int missing, SWReadWork work, void* buf, uint32_t size,
+                  uint32_t* got, void* ctx) {
+  if (!got) return 0;
+  *got = 0;
+  if (!buf) return 1;
+  SWManager* manager = SWContextManager(ctx);
+  if (!manager) return 0;
+  SWMEnterBufferProc(manager);
+  SWInstanceData* data = SWMGetContext(manager, id);
+  int result = data ? work(data, manager, static_cast<uint8_t*>(buf), size, got, ctx) : missing;
+  SWMLeaveBufferProc(manager);
+  return result;
+}
+
+int SWReadParameters(SWManager* manager, uint16_t id, uint8_t* parameters, uint32_t n, void* ctx,
+                     SWInstanceData** data) {
+  *data = nullptr;
+  if (!manager) return 0;
+  SWMEnterBufferProc(manager);
+  *data = SWMGetContext(manager, id);
+  uint32_t got = 0;
+  int complete = *data && (*data)->lowerRead && (*data)->lowerRead(parameters, n, &got, ctx) &&
+                 got == n;
+  SWMLeaveBufferProc(manager);
+  return complete;
+}

@@ -38,6 +38,22 @@ int SWCreateRegisteredInstance(SWInstance* instance, SWManager* manager, SWInsta
 int SWRegisterKind(SWManager* manager, SWInstance* (*create)(), SWReadProc read,
                    int (*accept)(SWInstance*, SWManager*, const uint8_t*, uint32_t, void*));
 
+// What a kind's read function does once it has found its own data.
+using SWReadWork = int (*)(SWInstanceData* data, SWManager* manager, uint8_t* buf, uint32_t size,
+                           uint32_t* got, void* ctx);
+
+// The frame of every wrapper read function: a null `buf` is a probe (`got` 0, result
+// 1); otherwise the level is raised, the data of kind `id` at that level is handed to
+// `work` and the level is restored. `missing` is the result when there is no such data.
+int SWWrapperRead(uint16_t id, int missing, SWReadWork work, void* buf, uint32_t size,
+                  uint32_t* got, void* ctx);
+
+// Reads a kind's `n`-byte parameter header through its lower read function with the
+// level raised, as its SWAcceptBuffer does. `data` receives the kind's data (null when
+// absent). 1 when all `n` bytes arrived.
+int SWReadParameters(SWManager* manager, uint16_t id, uint8_t* parameters, uint32_t n, void* ctx,
+                     SWInstanceData** data);
+
 // Manager of the read in progress, taken from the read context.
 inline SWManager* SWContextManager(void* ctx) {
   return ctx ? static_cast<SWReadContext*>(ctx)->manager : nullptr;

@@ -19,7 +19,7 @@ uint32_t RawDataRelease(SWInstance* instance) { return SWReleaseInstance(instanc
 
 int RawDataAcceptBuffer(SWInstance*, SWManager*, const uint8_t*, uint32_t, void*) { return 1; }
 
-int SWLoadBuffer(SWInstanceData* data, SWManager* manager, void* buf, uint32_t size,
+int SWLoadBuffer(SWInstanceData* data, SWManager* manager, uint8_t* buf, uint32_t size,
                  uint32_t* got, void* ctx) {
   if (data->payload) return data->lowerRead ? data->lowerRead(buf, size, got, ctx) : 0;
   for (;;) {
@@ -38,16 +38,7 @@ int SWLoadBuffer(SWInstanceData* data, SWManager* manager, void* buf, uint32_t s
 }
 
 int RawDataRead(void* buf, uint32_t size, uint32_t* got, void* ctx) {
-  if (!got) return 0;
-  *got = 0;
-  if (!buf) return 1;
-  SWManager* manager = SWContextManager(ctx);
-  if (!manager) return 0;
-  SWMEnterBufferProc(manager);
-  SWInstanceData* data = SWMGetContext(manager, SW_RAWDATA_ID);
-  int result = data ? SWLoadBuffer(data, manager, buf, size, got, ctx) : 0;
-  SWMLeaveBufferProc(manager);
-  return result;
+  return SWWrapperRead(SW_RAWDATA_ID, 0, SWLoadBuffer, buf, size, got, ctx);
 }
 
 }  // namespace
