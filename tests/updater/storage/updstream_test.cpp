@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "memory_io.h"
 #include "oxa/memory_io.h"
 #include "support/recording_tracer.h"
 #include "upds_test_helpers.h"
@@ -215,24 +216,6 @@ TEST(UpdsStream, AnnouncedSizesDoNotReserveMemory) {
   EXPECT_LE(bounded.capacity(), 1024u);
 }
 
-// An IO whose reads fail.
-class FailingIO : public oxa::IIO {
- public:
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  oxa::result_t QueryInterface(oxa::iid_t, void**) override { return oxa::eNoInterface; }
-  oxa::result_t Read(void*, std::uint32_t, std::uint32_t*) override { return oxa::MakeResult(0x80000059u); }
-  oxa::result_t Write(const void*, std::uint32_t, std::uint32_t*) override { return oxa::eNotSupported; }
-  oxa::result_t Seek(std::uint32_t, std::int64_t, std::uint64_t*) override { return oxa::sOk; }
-  oxa::result_t GetPosition(std::uint64_t*) override { return oxa::sOk; }
-  oxa::result_t GetSize(std::uint64_t* s) override {
-    *s = 100;
-    return oxa::sOk;
-  }
-  oxa::result_t SetSize(std::uint64_t) override { return oxa::eNotSupported; }
-  oxa::result_t Flush() override { return oxa::sOk; }
-};
-
 TEST(UpdsStream, HeaderFromAnIO) {
   const ByteVector stream = Deflated(Bytes("from an IO"), 5);
   struct Case {
@@ -256,7 +239,9 @@ TEST(UpdsStream, HeaderFromAnIO) {
     io->Release();
   }
 
-  FailingIO failing;
+  oxa_test::MemoryIO failing;
+  failing.data = "UPDS header bytes";
+  failing.failRead = oxa::MakeResult(0x80000059u);
   oxa::test::RecordingTracer tracer;
   UpdsHeaderInfo info;
   EXPECT_FALSE(ReadUpdsHeader(&failing, info, &tracer));
