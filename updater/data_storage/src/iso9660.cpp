@@ -1,6 +1,10 @@
 #include "iso9660.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host_file.h"
 #include "iso9660_names.h"
 
 namespace iso9660 {
@@ -217,6 +222,62 @@ Direc* cIso9660::SetBootImage(const char* disk_path) {
   image_->boot = boot;
   image_->flags |= Cdimg::kFlagBoot;
   return boot.get();
+}
+
+namespace {
+
+void ExtractEntry(Cdimg& image, const Direc& entry, const std::string& destination, bool overwrite) {
+  const int flags = O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL);
+  std::FILE* file = OpenHostFile(destination, flags, 0200, "w");
+  try {
+    image.SeekSector(entry.extent);
+    std::uint8_t sector[kSectorSize];
+    for (std::uint32_t i = SectorsOf(entry.size); i > 0; --i) {
+      image.Read(sector, kSectorSize);
+      if (std::fwrite(sector, 1, kSectorSize, file) != kSectorSize) throw IOException(std::ferror(file));
+    }
+    if (std::fflush(file) != 0) throw IOException(std::ferror(file));
+    if (::ftruncate(::fileno(file), entry.size) != 0) throw IOException(errno);
+  } catch (...) {
+    std::fclose(file);
+    throw;
+  }
+  std::fclose(file);
+}
+
+// A name read from an image becomes one entry of a disk folder only when it cannot climb
+// out of it or name the folder itself.
+bool IsPlainFolderEntry(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+void ExtractTree(Cdimg& image, const Direc& directory, const std::string& destination, bool overwrite) {
+  for (const auto& child : directory.children) {
+    if (!IsPlainFolderEntry(child->name)) throw InvalidFileFormatException();
+  }
+  for (const auto& child : directory.children) {
+    const std::string target = destination + "/" + child->name;
+    if (child->IsDirectory()) {
+      if (::mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) throw IOException(errno);
+      ExtractTree(image, *child, target, overwrite);
+    } else {
+      ExtractEntry(image, *child, target, overwrite);
+    }
+  }
+}
+
+}  // namespace
+
+void cIso9660::ExtractFile(const char* destination, const char* path, bool overwrite) const {
+  const Direc* entry = path != nullptr ? Resolve(path, false).entry : nullptr;
+  if (entry == nullptr) throw NotFoundException();
+  ExtractEntry(*image_, *entry, destination, overwrite);
+}
+
+void cIso9660::ExtractDirectory(const char* destination, const char* path, bool overwrite) const {
+  const Direc* entry = path != nullptr ? Resolve(path, false).entry : nullptr;
+  if (entry == nullptr || !entry->IsDirectory()) throw NotFoundException();
+  ExtractTree(*image_, *entry, destination, overwrite);
 }
 
 std::uint32_t cIso9660::CountFiles(std::uint32_t* sectors) const {

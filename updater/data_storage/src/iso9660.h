@@ -84,6 +84,18 @@ class cIso9660 {
   // Makes a disk file the boot image; null when its status cannot be read.
   Direc* SetBootImage(const char* disk_path);
 
+  // Copies the file entry at path to the disk file destination (UTF-8), created write-only
+  // with permission bits 0200, truncated when overwrite is set and refused when it exists
+  // otherwise. NotFoundException for a missing entry, IOException for a failure of the
+  // copy; a failed copy leaves the file as far as it was written.
+  void ExtractFile(const char* destination, const char* path, bool overwrite) const;
+  // Extracts the directory's entries below the disk folder destination: files as by
+  // ExtractFile, directories into subfolders made as needed. NotFoundException when path
+  // names no directory; a name that cannot stand as one folder entry ("", ".", "..", or
+  // holding '/') raises InvalidFileFormatException, and nothing of the directory holding
+  // it is written.
+  void ExtractDirectory(const char* destination, const char* path, bool overwrite) const;
+
   // Number of file entries; *sectors (may be null) receives their total size in sectors.
   std::uint32_t CountFiles(std::uint32_t* sectors) const;
   // Reads every file's data once and discards it; IOException on a short read.
