@@ -326,28 +326,18 @@ TEST_F(DataReadTest, ValueEncodings) {
 }
 
 TEST_F(DataReadTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
-  Bytes body;
-  const int depth = 100000;
-  for (int i = 0; i < depth; ++i) {
-    U8(body, 2);
-    U32(body, Id(1, 1));
-    U32(body, kEndOfProps);
-  }
-  U8(body, 0);
-  U32(body, Id(1, 1));
-  U32(body, kEndOfProps);
-  EXPECT_EQ(Read(Frame(body, 0), 0), nullptr);
-  // A modest depth reads.
-  Bytes shallow;
-  for (int i = 0; i < 100; ++i) {
-    U8(shallow, 2);
-    U32(shallow, Id(1, 1));
-    U32(shallow, kEndOfProps);
-  }
-  U8(shallow, 0);
-  U32(shallow, Id(1, 1));
-  U32(shallow, kEndOfProps);
-  DataNode* root = Read(Frame(shallow, 0), 0);
+  // `depth` records, each the only child of the one before.
+  auto nested = [](int depth) {
+    Bytes body;
+    for (int i = 0; i < depth; ++i) {
+      U8(body, i + 1 < depth ? 2 : 0);
+      U32(body, Id(1, 1));
+      U32(body, kEndOfProps);
+    }
+    return Frame(body, 0);
+  };
+  EXPECT_EQ(Read(nested(100000), 0), nullptr);
+  DataNode* root = Read(nested(100), 0);  // a modest depth reads
   EXPECT_NE(root, nullptr);
   DATA_Remove(root, nullptr);
 }
