@@ -9,6 +9,7 @@
 
 #include "iso9660.h"
 #include "iso_image_builder.h"
+#include "iso_listing.h"
 #include "memory_cdimg.h"
 
 namespace iso9660 {
@@ -68,15 +69,7 @@ class Iso9660Load : public ::testing::Test {
   }
 
   std::vector<std::string> List(const char* path, bool directories) {
-    std::vector<std::string> names;
-    char name[64];
-    std::uint32_t size = 0;
-    auto* handle = iso.FindFirst(path, directories, name, sizeof name, &size);
-    if (handle == nullptr) return names;
-    do names.push_back(name);
-    while (iso.FindNext(handle, name, sizeof name, &size));
-    iso.FindClose(handle);
-    return names;
+    return testing::ListNames(iso, path, directories);
   }
 
   cIso9660 iso;

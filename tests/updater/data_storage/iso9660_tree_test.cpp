@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "iso9660.h"
+#include "iso_listing.h"
 #include "memory_cdimg.h"
 #include "oxa/memory_io.h"
 
@@ -25,15 +26,7 @@ class Iso9660Tree : public ::testing::Test {
   }
 
   std::vector<std::string> Names(const char* path, bool directories) {
-    std::vector<std::string> names;
-    char name[64];
-    std::uint32_t size = 0;
-    auto* handle = iso.FindFirst(path, directories, name, sizeof name, &size);
-    if (handle == nullptr) return names;
-    do names.push_back(name);
-    while (iso.FindNext(handle, name, sizeof name, &size));
-    iso.FindClose(handle);
-    return names;
+    return testing::ListNames(iso, path, directories);
   }
 
   std::shared_ptr<MemoryCdimg> image;

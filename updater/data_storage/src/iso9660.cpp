@@ -206,10 +206,11 @@ void cIso9660::Remove(const char* path) {
 
 void cIso9660::SetVolumeId(const char* text) {
   const std::string_view id(text);
-  image_->primary.volume_id = DecodeIsoText(reinterpret_cast<const std::uint8_t*>(id.data()), std::min<std::size_t>(id.size(), 32));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(id.data());
+  image_->primary.volume_id = DecodeIsoText(bytes, std::min<std::size_t>(id.size(), 32));
   // One byte per UCS-2 unit, so bytes above 127 stand for U+0080 to U+00FF.
   std::vector<std::uint8_t> units;
-  for (std::size_t i = 0; i < id.size() && i < 16; ++i) units.insert(units.end(), {0, static_cast<std::uint8_t>(id[i])});
+  for (std::size_t i = 0; i < id.size() && i < 16; ++i) units.insert(units.end(), {0, bytes[i]});
   image_->joliet.volume_id = DecodeJolietText(units.data(), units.size());
 }
 
