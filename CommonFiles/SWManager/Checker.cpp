@@ -13,16 +13,8 @@ void InitCheckerState(void* state) {
   checker->flags = 0;
 }
 
-uint32_t CheckerRelease(SWInstance* instance);
-uint16_t CheckerGetId(SWInstance*) { return SW_CRCCHECKER_ID; }
-SWInstance* CheckerDuplicate(SWInstance* instance) {
-  return SWDuplicateInstance(instance, SWCRCCheckerCreateSWInstance);
-}
-
-const SWKindInfo kCheckerKind{kSWCheckerDefaultBlockSize, sizeof(SWCheckerState), InitCheckerState,
-                              nullptr, CheckerRelease, CheckerGetId, CheckerDuplicate};
-
-uint32_t CheckerRelease(SWInstance* instance) { return SWReleaseInstance(instance, kCheckerKind); }
+constexpr SWKindInfo kCheckerKind{SW_CRCCHECKER_ID, kSWCheckerDefaultBlockSize,
+                                  sizeof(SWCheckerState), InitCheckerState, nullptr};
 
 }  // namespace
 
@@ -30,7 +22,7 @@ uint32_t CountCRC(const uint8_t* data, uint32_t length, uint32_t crc) {
   return CountCRC32WithCRC(length, data, crc);
 }
 
-SWInstance* SWCRCCheckerCreateSWInstance() { return SWNewInstance(kCheckerKind); }
+SWInstance* SWCRCCheckerCreateSWInstance() { return SWKind<kCheckerKind>::Create(); }
 
 int SWM_Register_CRCInChecker(SWManager* manager) {
   return SWRegisterKind(manager, SWCRCCheckerCreateSWInstance, SWCRCCheckerRead,

@@ -7,19 +7,8 @@ void FreeEncrypterStateParts(void* state) {
   SWFree(static_cast<SWEncrypterState*>(state)->keyState);
 }
 
-uint32_t EncrypterRelease(SWInstance* instance);
-uint16_t EncrypterGetId(SWInstance*) { return SW_ENCRYPTER_ID; }
-SWInstance* EncrypterDuplicate(SWInstance* instance) {
-  return SWDuplicateInstance(instance, SWEncrypterCreateSWInstance);
-}
-
-const SWKindInfo kEncrypterKind{BUFFER_SIZE,      sizeof(SWEncrypterState), nullptr,
-                                FreeEncrypterStateParts, EncrypterRelease, EncrypterGetId,
-                                EncrypterDuplicate};
-
-uint32_t EncrypterRelease(SWInstance* instance) {
-  return SWReleaseInstance(instance, kEncrypterKind);
-}
+constexpr SWKindInfo kEncrypterKind{SW_ENCRYPTER_ID, BUFFER_SIZE, sizeof(SWEncrypterState),
+                                    nullptr, FreeEncrypterStateParts};
 
 // Shifts right by one; the new bit 15 is the XOR of the old bits 0 and 1.
 uint32_t StepRegister(uint32_t reg) {
@@ -59,7 +48,7 @@ int EDBinary(void** keyState, uint8_t* data, uint32_t length) {
   return 1;
 }
 
-SWInstance* SWEncrypterCreateSWInstance() { return SWNewInstance(kEncrypterKind); }
+SWInstance* SWEncrypterCreateSWInstance() { return SWKind<kEncrypterKind>::Create(); }
 
 int SWM_Register_Decrypter(SWManager* manager) {
   return SWRegisterKind(manager, SWEncrypterCreateSWInstance, SWEncrypterRead,

@@ -15,21 +15,12 @@ void FreePackerStateParts(void* state) {
   SWFree(packer->decoder);
 }
 
-uint32_t PackerRelease(SWInstance* instance);
-uint16_t PackerGetId(SWInstance*) { return SW_PACKER_ID; }
-SWInstance* PackerDuplicate(SWInstance* instance) {
-  return SWDuplicateInstance(instance, SWPackerCreateSWInstance);
-}
-
-const SWKindInfo kPackerKind{kSWUnpackerInputSize, sizeof(SWPackerState), InitPackerState,
-                             FreePackerStateParts, PackerRelease,         PackerGetId,
-                             PackerDuplicate};
-
-uint32_t PackerRelease(SWInstance* instance) { return SWReleaseInstance(instance, kPackerKind); }
+constexpr SWKindInfo kPackerKind{SW_PACKER_ID, kSWUnpackerInputSize, sizeof(SWPackerState),
+                                 InitPackerState, FreePackerStateParts};
 
 }  // namespace
 
-SWInstance* SWPackerCreateSWInstance() { return SWNewInstance(kPackerKind); }
+SWInstance* SWPackerCreateSWInstance() { return SWKind<kPackerKind>::Create(); }
 
 int SWM_Register_Unpacker(SWManager* manager) {
   return SWRegisterKind(manager, SWPackerCreateSWInstance, SWPackerRead, SWPackerAcceptBuffer);

@@ -7,7 +7,8 @@ uint32_t InstanceAddRef(SWInstance* instance) { return ++instance->refCount; }
 
 }  // namespace
 
-SWInstance* SWNewInstance(const SWKindInfo& kind) {
+SWInstance* SWNewInstance(const SWKindInfo& kind, uint32_t (*release)(SWInstance*),
+                          uint16_t (*getId)(SWInstance*), SWInstance* (*duplicate)(SWInstance*)) {
   auto* instance = static_cast<SWInstance*>(SWAlloc(sizeof(SWInstance)));
   auto* data = static_cast<SWInstanceData*>(SWAlloc(sizeof(SWInstanceData)));
   auto* ops = static_cast<SWOps*>(SWAlloc(sizeof(SWOps)));
@@ -27,9 +28,9 @@ SWInstance* SWNewInstance(const SWKindInfo& kind) {
   data->readPointer = buffer;
   data->state = state;
   ops->AddRef = InstanceAddRef;
-  ops->Release = kind.release;
-  ops->SWGetId = kind.getId;
-  ops->SWDuplicate = kind.duplicate;
+  ops->Release = release;
+  ops->SWGetId = getId;
+  ops->SWDuplicate = duplicate;
   instance->refCount = 1;
   instance->data = data;
   instance->ops = ops;
@@ -50,8 +51,7 @@ uint32_t SWReleaseInstance(SWInstance* instance, const SWKindInfo& kind) {
   return 0;
 }
 
-SWInstance* SWDuplicateInstance(SWInstance* source, SWInstance* (*create)()) {
-  SWInstance* copy = create();
+SWInstance* SWDuplicateInstance(SWInstance* source, SWInstance* copy) {
   if (!copy) return nullptr;
   copy->data->ownRead = source->data->ownRead;
   copy->data->secondRead = source->data->secondRead;

@@ -14,24 +14,36 @@ void SWFree(void* block);
 
 // What distinguishes one wrapper kind from another at creation and release.
 struct SWKindInfo {
-  uint32_t bufferSize;   // 0: no buffer
-  uint32_t stateSize;    // 0: no state record
+  uint16_t id;
+  uint32_t bufferSize;                  // 0: no buffer
+  uint32_t stateSize;                   // 0: no state record
   void (*initState)(void* state);       // default parameters, may be null
   void (*freeStateParts)(void* state);  // frees what the state owns, may be null
-  uint32_t (*release)(SWInstance* instance);
-  uint16_t (*getId)(SWInstance* instance);
-  SWInstance* (*duplicate)(SWInstance* instance);
 };
 
-// A fresh instance of a kind (reference count 1, initial buffer and state); null when
-// out of memory. Its read function, SWAcceptBuffer and SWCreateInstance are empty.
-SWInstance* SWNewInstance(const SWKindInfo& kind);
+// A fresh instance of a kind (reference count 1, initial buffer and state) with the
+// given per-kind operations; null when out of memory. Its read function,
+// SWAcceptBuffer and SWCreateInstance are empty.
+SWInstance* SWNewInstance(const SWKindInfo& kind, uint32_t (*release)(SWInstance*),
+                          uint16_t (*getId)(SWInstance*), SWInstance* (*duplicate)(SWInstance*));
 // Release of an instance: at zero frees the state (and what it owns), the buffer, the
 // data, the operations table and the instance.
 uint32_t SWReleaseInstance(SWInstance* instance, const SWKindInfo& kind);
-// A fresh instance made by `create` with the read functions and the two registered
-// operations of `source`.
-SWInstance* SWDuplicateInstance(SWInstance* source, SWInstance* (*create)());
+// Gives the fresh instance `copy` the read functions and the two registered operations
+// of `source`; returns `copy` (null stays null).
+SWInstance* SWDuplicateInstance(SWInstance* source, SWInstance* copy);
+
+// The per-kind operations of a wrapper kind described by `Kind`.
+template <const SWKindInfo& Kind>
+struct SWKind {
+  static uint32_t Release(SWInstance* instance) { return SWReleaseInstance(instance, Kind); }
+  static uint16_t GetId(SWInstance*) { return Kind.id; }
+  static SWInstance* Duplicate(SWInstance* instance) {
+    return SWDuplicateInstance(instance, Create());
+  }
+  static SWInstance* Create() { return SWNewInstance(Kind, Release, GetId, Duplicate); }
+};
+
 // SWCreateInstance of every kind: a duplicate registered with `manager`.
 int SWCreateRegisteredInstance(SWInstance* instance, SWManager* manager, SWInstance** created);
 // Registration of a kind: create, set the read function and operations, SWMAdvise.

@@ -7,15 +7,7 @@
 
 namespace {
 
-uint32_t RawDataRelease(SWInstance* instance);
-uint16_t RawDataGetId(SWInstance*) { return SW_RAWDATA_ID; }
-SWInstance* RawDataDuplicate(SWInstance* instance) {
-  return SWDuplicateInstance(instance, SWRawDataCreateSWInstance);
-}
-
-const SWKindInfo kRawDataKind{0, 0, nullptr, nullptr, RawDataRelease, RawDataGetId, RawDataDuplicate};
-
-uint32_t RawDataRelease(SWInstance* instance) { return SWReleaseInstance(instance, kRawDataKind); }
+constexpr SWKindInfo kRawDataKind{SW_RAWDATA_ID, 0, 0, nullptr, nullptr};
 
 int RawDataAcceptBuffer(SWInstance*, SWManager*, const uint8_t*, uint32_t, void*) { return 1; }
 
@@ -43,7 +35,7 @@ int RawDataRead(void* buf, uint32_t size, uint32_t* got, void* ctx) {
 
 }  // namespace
 
-SWInstance* SWRawDataCreateSWInstance() { return SWNewInstance(kRawDataKind); }
+SWInstance* SWRawDataCreateSWInstance() { return SWKind<kRawDataKind>::Create(); }
 
 int SWM_Register_UnRawData(SWManager* manager) {
   return SWRegisterKind(manager, SWRawDataCreateSWInstance, RawDataRead, RawDataAcceptBuffer);
