@@ -1,5 +1,7 @@
 #include "updater/storage/src/data_storage_compression.h"
 
+#include <algorithm>
+
 #include "oxa/rtl/exception.h"
 #include "oxa/rtl/exception_handling.h"
 #include "updater/storage/src/owned_memory_io.h"
