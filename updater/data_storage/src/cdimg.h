@@ -57,6 +57,40 @@ class Cdimg {
   // Reads exactly n bytes at the position (IOException on a short read) and advances.
   void Read(void* buffer, std::uint32_t n);
   void ReadSectors(std::uint32_t sector, void* buffer, std::uint32_t n);
+  // Buffered mode: appends to the composed region. Direct mode: writes exactly n bytes at
+  // the position (IOException on a short write). Both advance the position.
+  void Write(const void* data, std::uint32_t n);
+  void SetSize(std::uint32_t size);
+  void Flush();
+  // Composes a region in memory from the sector on; EndBuffered writes it there in one
+  // positioned write. Reads, seeks, size changes and syncs are refused meanwhile.
+  void BeginBuffered(std::uint32_t sector);
+  void EndBuffered();
+
+  // Field writers of the ISO 9660 encodings.
+  void WriteFill(std::uint8_t value, std::uint32_t n);
+  // Zero bytes up to the next sector boundary.
+  void PadToSector();
+  void WriteByte(std::uint8_t value);
+  // The n (1 to 4) low-order bytes, least significant first.
+  void WriteLsb(std::uint32_t value, int n);
+  // n = 4: most significant first; n = 2: the low 16 bits, most significant first.
+  void WriteMsb(std::uint32_t value, int n);
+  // Both-byte order: WriteLsb then WriteMsb.
+  void WriteBoth(std::uint32_t value, int n);
+  // The text's bytes cut to width, then spaces up to width; null writes width spaces.
+  void WriteText(const char* text, std::uint32_t width);
+  // The text upper-cased in the current locale, cut and padded with spaces to width.
+  void WriteUpperText(const char* text, std::uint32_t width);
+  // The text in UCS-2 big-endian, cut to width, then UCS-2 spaces (00 20) up to width; an
+  // odd width ends in one 00 byte.
+  void WriteUcs2Text(const char* text, std::uint32_t width);
+  // 7 bytes, in UTC: years since 1900, month, day, hour, minute, second, offset 0; a time
+  // of 0 or less gives seven zero bytes.
+  void WriteRecordDate(std::int64_t time);
+  // 17 bytes, in UTC: sixteen digits (year 4, month, day, hour, minute, second 2 each,
+  // hundredths 00) and an offset byte 0; a time of 0 or less gives sixteen '0' and a 0 byte.
+  void WriteVolumeDate(std::int64_t time);
 
   std::uint32_t flags = 0;
   std::uint32_t primary_sector = 0;
