@@ -1,4 +1,4 @@
-// Loads an ISO 9660 image through the image model and walks what it read. The input is
+// Loads an ISO 9660 image through the image model, walks what it read and saves it back. The input is
 // the image from sector 16 on (the volume descriptors): sixteen zero sectors of system
 // area go before it and zero bytes pad it to whole sectors, so every input reaches the
 // descriptor checks.
@@ -11,6 +11,7 @@
 #include "iso9660.h"
 #include "iso9660_exceptions.h"
 #include "memory_cdimg.h"
+#include "oxa/rtl/exception.h"
 
 namespace {
 
@@ -50,5 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t sectors = 0;
   iso.CountFiles(&sectors);
   iso.ReadAllFiles();
+  // Writing back what was read: names too long for a record or a layout past 4 GiB are
+  // refused with the framework's exception; a record of data at sector 0 counts as data not
+  // in the image, which has no disk file to come from.
+  try {
+    iso.Save();
+  } catch (const oxa::SystemException&) {
+  } catch (const iso9660::IOException&) {
+  }
   return 0;
 }

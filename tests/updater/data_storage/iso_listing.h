@@ -10,7 +10,7 @@ namespace iso9660::testing {
 
 inline std::vector<std::string> ListNames(const cIso9660& iso, const char* path, bool directories) {
   std::vector<std::string> names;
-  char name[64];
+  char name[256];
   std::uint32_t size = 0;
   auto* handle = iso.FindFirst(path, directories, name, sizeof name, &size);
   if (handle == nullptr) return names;

@@ -44,6 +44,12 @@ class cIso9660 {
   // Attaches the image object and reads its descriptors and tree. A null image raises
   // BadArgumentException; a failure leaves this object without an image.
   void Load(std::shared_ptr<Cdimg> image);
+  // Writes the tree into the image in place (ISO and, with the Joliet flag, Joliet name
+  // spaces, path tables, descriptors and the El Torito catalogue): file data already in the
+  // image moves to its new sectors, new data is copied in from memory, source objects or
+  // disk files. Failures are exceptions; a failure after the file data has started leaves
+  // the image in a mixed state.
+  void Save();
   // Progress hook of Save; the default does nothing.
   virtual void OnProgress(int percent) {}
 
