@@ -28,9 +28,7 @@ class RecordingIso : public cIso9660 {
   std::vector<int> progress;
 };
 
-std::uint32_t Le32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
+std::uint32_t Le32(const Bytes& b, std::size_t at) { return ReadLsb(b.data() + at, 4); }
 
 // The content of the file at path, read through the model's location.
 std::string Content(const cIso9660& iso, MemoryCdimg& image, const char* path) {

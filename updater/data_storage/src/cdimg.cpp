@@ -116,7 +116,9 @@ void Cdimg::WriteUcs2Text(const char* text, std::uint32_t width) {
   const std::u16string units = Utf8ToUcs2(text != nullptr ? text : "", false);
   std::vector<std::uint8_t> field;
   field.reserve(width + 1);
-  for (char16_t unit : units) field.insert(field.end(), {static_cast<std::uint8_t>(unit >> 8), static_cast<std::uint8_t>(unit)});
+  for (char16_t unit : units) {
+    field.insert(field.end(), {static_cast<std::uint8_t>(unit >> 8), static_cast<std::uint8_t>(unit)});
+  }
   while (field.size() < width) field.insert(field.end(), {0x00, 0x20});
   field.resize(width);
   Write(field.data(), width);
