@@ -34,6 +34,16 @@ inline void PutTracePiece(oxa::detail::TraceStream& s, const oxa::string16_t& te
   PutTracePiece(s, TraceText(text));
 }
 inline void PutTracePiece(oxa::detail::TraceStream& s, const oxa::Exception& e) noexcept { oxa::operator<<(s, e); }
+// A component's tag with the source line a line was traced at: the component's prefix (such
+// as "persistent_q\t["), the base name of the source file, ":", the line and "] ".
+struct SourceLineTag {
+  const char* prefix;
+  const char* file;
+  int line;
+};
+inline void PutTracePiece(oxa::detail::TraceStream& s, const SourceLineTag& tag) noexcept {
+  s << tag.prefix << tag.file << ":" << tag.line << "] ";
+}
 template <class T>
 void PutTracePiece(oxa::detail::TraceStream& s, const T& value) noexcept {
   s << value;

@@ -8,19 +8,9 @@ namespace storage {
 
 inline constexpr const char* kTraceTag = "strg\t[";
 
-// The tag of a line traced at file:line.
-struct TraceTag {
-  const char* file;
-  int line;
-};
-
-inline void PutTracePiece(oxa::detail::TraceStream& s, const TraceTag& tag) noexcept {
-  s << kTraceTag << tag.file << ":" << tag.line << "] ";
-}
-
 using ostrin::Trace;
 
 // The tag of the current source line.
-#define STRG_TRACE_TAG(file) ::storage::TraceTag{file, __LINE__}
+#define STRG_TRACE_TAG(file) ::ostrin::SourceLineTag{::storage::kTraceTag, file, __LINE__}
 
 }  // namespace storage
