@@ -264,6 +264,9 @@ TEST(Asn1BerIterator, TimeValues) {
       {0x18, "201001011200+01", oxa::eBufferTooSmall, 0},
       {0x18, "20100101120000.", oxa::eBufferTooSmall, 0},
       {0x18, "20100101120000.5Q", oxa::eInvalidArgument, 0},
+      {0x18, "20100101120000.5+01", oxa::eBufferTooSmall, 0},
+      {0x18, "20100101120000.5+0x30", oxa::eInvalidArgument, 0},
+      {0x18, "20100101120000.Z", oxa::sOk, 129068208000000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -83,6 +83,18 @@ class TimeText {
     return TwoDigits(minutes);
   }
 
+  // A zone under the cursor: "Z" for UTC or a time differential (UTC too). sFalse when
+  // neither stands there.
+  result_t Zone(bool& utc, int& sign, int& hours, int& minutes) {
+    if (Peek() == 'Z') {
+      utc = true;
+      return oxa::sOk;
+    }
+    if (Peek() != '+' && Peek() != '-') return oxa::sFalse;
+    utc = true;
+    return Differential(sign, hours, minutes);
+  }
+
   // A decimal fraction of a second: the first three digits are milliseconds, the next
   // three microseconds, each group padded with zeros on the right; more digits are skipped.
   void Fraction(int& milliseconds, int& microseconds) {
@@ -106,8 +118,6 @@ class TimeText {
   std::size_t size_;
   std::size_t pos_ = 0;
 };
-
-bool IsSign(char c) { return c == '+' || c == '-'; }
 
 }  // namespace
 
@@ -377,35 +387,25 @@ oxa::result_t Asn1BerIterator::GetTime(variant_t& value) const {
   if (oxa::Failed(r)) return r;
   if (text.AtEnd()) return oxa::eBufferTooSmall;
 
-  if (text.Peek() == 'Z') {
-    utc = true;
-  } else if (IsSign(text.Peek())) {
-    utc = true;
-    r = text.Differential(sign, zone_hours, zone_minutes);
-  } else {
+  r = text.Zone(utc, sign, zone_hours, zone_minutes);
+  if (r == oxa::sFalse) {
     r = text.TwoDigits(second);
     if (oxa::Succeeded(r) && !text.AtEnd()) {
-      if (text.Peek() == 'Z') {
-        utc = true;
-      } else if (IsSign(text.Peek())) {
-        utc = true;
-        r = text.Differential(sign, zone_hours, zone_minutes);
-      } else if (text.Peek() == '.') {
-        text.Skip();
-        if (text.AtEnd()) return oxa::eBufferTooSmall;
-        text.Fraction(milliseconds, microseconds);
-        if (!text.AtEnd()) {
-          if (text.Peek() == 'Z') {
-            utc = true;
-          } else if (IsSign(text.Peek())) {
-            utc = true;
-            r = text.Differential(sign, zone_hours, zone_minutes);
-          } else {
-            r = oxa::eInvalidArgument;
+      r = text.Zone(utc, sign, zone_hours, zone_minutes);
+      if (r == oxa::sFalse) {
+        // Any character other than a zone or a fraction after the seconds: local time,
+        // the rest is ignored.
+        r = oxa::sOk;
+        if (text.Peek() == '.') {
+          text.Skip();
+          if (text.AtEnd()) return oxa::eBufferTooSmall;
+          text.Fraction(milliseconds, microseconds);
+          if (!text.AtEnd()) {
+            r = text.Zone(utc, sign, zone_hours, zone_minutes);
+            if (r == oxa::sFalse) r = oxa::eInvalidArgument;
           }
         }
       }
-      // Any other character after the seconds: local time, the rest is ignored.
     }
   }
   if (oxa::Failed(r)) return r;
