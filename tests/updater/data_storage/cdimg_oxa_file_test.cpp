@@ -89,6 +89,15 @@ TEST_F(CdimgOxaFileTest, NewFileIsPrivateToTheUser) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(CdimgOxaFileTest, NonAsciiPathIsUtf8OnDisk) {
+  const std::u16string folder(folder_.begin(), folder_.end());
+  CdimgOxaFile file;
+  file.Open(oxa::string16_t((folder + u"/\u00e9t\u00e9-\U0001F600.iso").c_str()), CdimgOxaFile::kAccessReadWrite, true,
+            false);
+  EXPECT_EQ(file.WriteAt(0, "x", 1), 1u);
+  EXPECT_EQ(Content(Path("\xc3\xa9t\xc3\xa9-\xf0\x9f\x98\x80.iso")), "x");
+}
+
 TEST_F(CdimgOxaFileTest, OpenFailureCarriesTheMappedCode) {
   CdimgOxaFile file;
   try {
