@@ -112,6 +112,31 @@ TEST(Asn1BerIterator, HighTagNumbers) {
   EXPECT_EQ(Top(fiveOctets).GetTag(), 0u);
 }
 
+TEST(Asn1BerIterator, IndefiniteLengthOfAHighTagElement) {
+  // The element's own two-octet identifier must not be read as a length.
+  const Bytes data = {0xBF, 0x81, 0x00, 0x80, 0x02, 0x01, 0x05, 0x00, 0x00};
+  Asn1BerIterator it = Top(data);
+  ASSERT_TRUE(it.IsType(tag_class::ContextSpecific, 128));
+  Asn1BerIterator::byte_range_t content;
+  ASSERT_EQ(it.GetContent(content), oxa::sOk);
+  EXPECT_EQ(ToBytes(content), (Bytes{0x02, 0x01, 0x05, 0x00, 0x00}));
+}
+
+TEST(Asn1BerIterator, DeeplyNestedIndefiniteLengths) {
+  // The length scan is iterative: a deep nest costs no stack, and an unbalanced one fails.
+  constexpr std::size_t kDepth = 200000;
+  Bytes data;
+  for (std::size_t i = 0; i < kDepth; ++i) data.insert(data.end(), {0x30, 0x80});
+  for (std::size_t i = 0; i < kDepth; ++i) data.insert(data.end(), {0x00, 0x00});
+  Asn1BerIterator::byte_range_t content;
+  ASSERT_EQ(Top(data).GetContent(content), oxa::sOk);
+  EXPECT_EQ(static_cast<std::size_t>(content.end() - content.begin()), data.size() - 2);
+
+  data.pop_back();
+  data.pop_back();
+  EXPECT_FALSE(Top(data).IsValid());
+}
+
 TEST(Asn1BerIterator, NeverSetUpOrFailedSetUp) {
   Asn1BerIterator empty;
   Asn1BerIterator child;
