@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "indexed_storage_fakes.h"
 #include "upds_test_helpers.h"
@@ -104,6 +105,42 @@ TEST(IndexFingerprintTest, KnownValues) {
         << c.bytes;
 }
 
+// The descriptors fix the layout of every stored "/index.bin": names, ids, field order,
+// type codes and kinds must not drift.
+TEST(IndexDescriptorsTest, MatchTheStoredIndexFormat) {
+  struct Field {
+    const char* name;
+    std::uint32_t type;
+    std::uint32_t flags;
+  };
+  const struct {
+    const oxa::SerObjDescriptor* descriptor;
+    const char* name;
+    std::uint32_t id;
+    std::vector<Field> fields;
+  } cases[] = {
+      {oxa::GetSerDescriptor<updater::HashInfo>(), "updater.HashInfo", 0x0e3eece5u,
+       {{"md5", 15, 0x4000}, {"pavrel", 15, 0x4000}}},
+      {oxa::GetSerDescriptor<IndexFileInfo>(), "storage.IndexFileInfo", 0xc2ee9a59u,
+       {{"deleted", 38, 0}, {"name", 64, 0}, {"size", 19, 0}, {"hash", 0x0e3eece5u, 0x20010000}, {"format", 15, 0}}},
+      {oxa::GetSerDescriptor<IndexDirectoryInfo>(), "storage.IndexDirectoryInfo", 0x89f9fb04u,
+       {{"deleted", 38, 0}, {"name", 64, 0}, {"directories", 0x89f9fb04u, 0x12000}, {"files", 0xc2ee9a59u, 0x12000}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(c.name, c.descriptor->name);
+    EXPECT_EQ(c.id, c.descriptor->serId);
+    std::size_t i = 0;
+    for (const oxa::SerFieldDescriptor* f = c.descriptor->fields; !f->IsEnd(); ++f, ++i) {
+      ASSERT_LT(i, c.fields.size());
+      EXPECT_STREQ(c.fields[i].name, f->name);
+      EXPECT_EQ(c.fields[i].type, f->type) << f->name;
+      EXPECT_EQ(c.fields[i].flags, f->flags) << f->name;
+    }
+    EXPECT_EQ(c.fields.size(), i);
+  }
+}
+
 TEST_F(IndexedStorage, WrittenIndexReadsBackWithEveryEntry) {
   ASSERT_EQ(0, Make(IndexedDataStorageImpl::kModeWrite));
   const ByteVector plain = RandomBytes(70000);  // more than one copy buffer
@@ -160,6 +197,12 @@ TEST_F(IndexedStorage, WrittenIndexReadsBackWithEveryEntry) {
     }
   }
   EXPECT_TRUE(root.directories.empty());
+
+  Close();
+  EXPECT_TRUE(Traced("strg\t[data_storage_indexed:"));
+  EXPECT_TRUE(Traced("IndexedDataStorageImpl::Init, this: 0x"));
+  EXPECT_TRUE(Traced(", owned storage:0x"));
+  EXPECT_TRUE(Traced("IndexedDataStorageImpl::FinalRelease, this: 0x"));
 }
 
 TEST_F(IndexedStorage, OpenReadsTheLastNameSegmentOnly) {
