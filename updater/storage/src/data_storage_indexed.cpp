@@ -125,6 +125,8 @@ oxa::result_t IndexedDataStorageImpl::Init(storage::IDataStorage* owned, std::ui
           static_cast<const void*>(this), ", owned storage:", static_cast<const void*>(owned));
     if (!owned) return oxa::eInvalidArgument;
     m_owned = oxa::objptr_t<storage::IDataStorage>(owned);
+    // A storage initialised again starts over: no writer of an earlier index stays open.
+    m_indexWriter = oxa::objptr_t<oxa::IIO>();
     m_root = IndexDirectoryInfo{};
     m_fingerprint = 0;
     if (mode == kModeWrite) {
